@@ -1,0 +1,230 @@
+#include "FakeHidBackend.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+class FakeHidHandle : public IHidDevice {
+public:
+    explicit FakeHidHandle(std::shared_ptr<FakeHidDevice> device)
+        : m_device(std::move(device)), m_generation(m_device->Generation())
+    {
+        m_device->NoteOpened();
+    }
+
+    HidTransferResult WriteReport(const uint8_t* report, size_t length, size_t& written,
+                                  int timeoutMs) override
+    {
+        return m_device->Write(m_generation, report, length, written, timeoutMs);
+    }
+
+    HidTransferResult ReadReport(uint8_t* buffer, size_t length, size_t& read,
+                                 int timeoutMs) override
+    {
+        return m_device->Read(m_generation, buffer, length, read, timeoutMs);
+    }
+
+    std::string LastError() const override { return {}; }
+
+private:
+    std::shared_ptr<FakeHidDevice> m_device;
+    uint64_t m_generation;
+};
+
+} // namespace
+
+FakeHidDevice::FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId)
+    : m_path(std::move(path)), m_vendorId(vendorId), m_productId(productId)
+{
+}
+
+void FakeHidDevice::Unplug()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_plugged = false;
+    ++m_generation;
+    m_input.clear();
+    m_inputArrived.notify_all();
+}
+
+void FakeHidDevice::Plug()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_plugged = true;
+}
+
+bool FakeHidDevice::IsPlugged() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plugged;
+}
+
+void FakeHidDevice::SetResponder(Responder responder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
+void FakeHidDevice::SetAnswerDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answerDelay = delay;
+}
+
+void FakeHidDevice::SetWriteDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeDelay = delay;
+}
+
+void FakeHidDevice::QueueInputReport(HidReport report, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_plugged)
+        return;
+    m_input.push_back({std::move(report), std::chrono::steady_clock::now() + delay});
+    m_inputArrived.notify_all();
+}
+
+std::vector<HidReport> FakeHidDevice::WrittenReports() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_written;
+}
+
+size_t FakeHidDevice::OpenCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openCount;
+}
+
+uint64_t FakeHidDevice::Generation() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
+}
+
+void FakeHidDevice::NoteOpened()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_openCount;
+}
+
+HidTransferResult FakeHidDevice::Write(uint64_t generation, const uint8_t* report, size_t length,
+                                       size_t& written, int timeoutMs)
+{
+    written = 0;
+    std::chrono::milliseconds writeDelay;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_plugged || generation != m_generation)
+            return HidTransferResult::Failed;
+        writeDelay = m_writeDelay;
+    }
+    const std::chrono::milliseconds limit(timeoutMs);
+    if (writeDelay > limit) {
+        std::this_thread::sleep_for(limit);
+        return HidTransferResult::TimedOut;
+    }
+    if (writeDelay.count() > 0)
+        std::this_thread::sleep_for(writeDelay);
+
+    HidReport copy(report, report + length);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_plugged || generation != m_generation)
+            return HidTransferResult::Failed;
+        m_written.push_back(copy);
+    }
+    written = length;
+    OnOutputReport(copy);
+    return HidTransferResult::Ok;
+}
+
+HidTransferResult FakeHidDevice::Read(uint64_t generation, uint8_t* buffer, size_t length,
+                                      size_t& read, int timeoutMs)
+{
+    read = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (!m_plugged || generation != m_generation)
+            return HidTransferResult::Failed;
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_input.empty() && m_input.front().readyAt <= now) {
+            const HidReport& report = m_input.front().report;
+            const size_t count = std::min(report.size(), length);
+            std::memcpy(buffer, report.data(), count);
+            std::memset(buffer + count, 0, length - count);
+            read = count;
+            m_input.pop_front();
+            return HidTransferResult::Ok;
+        }
+        if (now >= deadline)
+            return HidTransferResult::TimedOut;
+        auto wakeAt = deadline;
+        if (!m_input.empty())
+            wakeAt = std::min(wakeAt, m_input.front().readyAt);
+        m_inputArrived.wait_until(lock, wakeAt);
+    }
+}
+
+void FakeHidDevice::OnOutputReport(const HidReport& report)
+{
+    Responder responder;
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        responder = m_responder;
+        delay = m_answerDelay;
+    }
+    if (!responder)
+        return;
+    if (std::optional<HidReport> answer = responder(report))
+        QueueInputReport(std::move(*answer), delay);
+}
+
+void FakeHidBackend::AddDevice(std::shared_ptr<FakeHidDevice> device)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_devices.push_back(std::move(device));
+}
+
+void FakeHidBackend::RemoveDevice(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_devices.erase(std::remove_if(m_devices.begin(), m_devices.end(),
+                                   [&](const auto& device) { return device->Path() == path; }),
+                    m_devices.end());
+}
+
+size_t FakeHidBackend::EnumerationCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_enumerations;
+}
+
+std::vector<HidDeviceInfo> FakeHidBackend::Find(uint16_t vendorId, uint16_t productId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_enumerations;
+    std::vector<HidDeviceInfo> found;
+    for (const auto& device : m_devices) {
+        if (device->IsPlugged() && device->VendorId() == vendorId &&
+            device->ProductId() == productId)
+            found.push_back({device->Path(), device->VendorId(), device->ProductId()});
+    }
+    return found;
+}
+
+std::unique_ptr<IHidDevice> FakeHidBackend::Open(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& device : m_devices) {
+        if (device->Path() == path && device->IsPlugged())
+            return std::make_unique<FakeHidHandle>(device);
+    }
+    return nullptr;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "HidAccess.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+using HidReport = std::vector<uint8_t>;
+
+// One simulated HID device on a simulated bus. Output reports written to it go
+// to OnOutputReport (by default the responder function); answers are queued as
+// input reports that become readable after the answer delay. It can be
+// unplugged and plugged in again, which invalidates handles opened before.
+class FakeHidDevice {
+public:
+    using Responder = std::function<std::optional<HidReport>(const HidReport& outputReport)>;
+
+    FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId);
+    virtual ~FakeHidDevice() = default;
+
+    const std::string& Path() const { return m_path; }
+    uint16_t VendorId() const { return m_vendorId; }
+    uint16_t ProductId() const { return m_productId; }
+
+    void Unplug();
+    void Plug();
+    bool IsPlugged() const;
+
+    // Answers each output report; no responder means the device never answers.
+    void SetResponder(Responder responder);
+    void SetAnswerDelay(std::chrono::milliseconds delay);
+    // A write that takes longer than its time limit times out undelivered.
+    void SetWriteDelay(std::chrono::milliseconds delay);
+
+    // Makes an input report (identifier in byte 0) readable after `delay`.
+    void QueueInputReport(HidReport report, std::chrono::milliseconds delay);
+
+    std::vector<HidReport> WrittenReports() const;
+    size_t OpenCount() const;
+
+    // Used by the handles; the generation tells a handle whether the device was
+    // unplugged since it was opened.
+    uint64_t Generation() const;
+    void NoteOpened();
+    HidTransferResult Write(uint64_t generation, const uint8_t* report, size_t length,
+                            size_t& written, int timeoutMs);
+    HidTransferResult Read(uint64_t generation, uint8_t* buffer, size_t length, size_t& read,
+                           int timeoutMs);
+
+protected:
+    // Called without the device lock held, once per delivered output report.
+    virtual void OnOutputReport(const HidReport& report);
+
+private:
+    struct PendingInput {
+        HidReport report;
+        std::chrono::steady_clock::time_point readyAt;
+    };
+
+    const std::string m_path;
+    const uint16_t m_vendorId;
+    const uint16_t m_productId;
+
+    // Guards everything below.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_inputArrived;
+    bool m_plugged = true;
+    uint64_t m_generation = 0;
+    Responder m_responder;
+    std::chrono::milliseconds m_answerDelay{0};
+    std::chrono::milliseconds m_writeDelay{0};
+    std::deque<PendingInput> m_input;
+    std::vector<HidReport> m_written;
+    size_t m_openCount = 0;
+};
+
+// A HID backend over simulated devices, for tests and the demo.
+class FakeHidBackend : public IHidBackend {
+public:
+    void AddDevice(std::shared_ptr<FakeHidDevice> device);
+    void RemoveDevice(const std::string& path);
+    // How many times Find was called: one per enumeration of the bus.
+    size_t EnumerationCount() const;
+
+    std::vector<HidDeviceInfo> Find(uint16_t vendorId, uint16_t productId) override;
+    std::unique_ptr<IHidDevice> Open(const std::string& path) override;
+
+private:
+    // Guards the device list and the counter.
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<FakeHidDevice>> m_devices;
+    size_t m_enumerations = 0;
+};

@@ -1,0 +1,24 @@
+#include "VelkApp.h"
+
+#include "HidAccess.h"
+#include "MainFrame.h"
+
+wxIMPLEMENT_APP_NO_MAIN(VelkApp);
+
+VelkApp::~VelkApp() = default;
+
+bool VelkApp::OnInit()
+{
+    // Constructing the window also reads the settings and fills the lists.
+    MainFrame* frame = MainFrame::Instance();
+    frame->SetAppName(GetAppName());
+    frame->Show(true);
+    SetTopWindow(frame);
+    return true;
+}
+
+int RunVelkApp(int argc, char** argv, std::shared_ptr<IHidBackend> backend)
+{
+    InstallHidBackend(std::move(backend));
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,73 @@
+#include "UsbMassStorage.h"
+
+UsbMassStorage::~UsbMassStorage()
+{
+    Close();
+}
+
+bool UsbMassStorage::Open()
+{
+    Close();
+    std::shared_ptr<IHidBackend> backend = CurrentHidBackend();
+    if (!backend)
+        return false;
+    // The first matching box wins; a second connected box is never used.
+    for (const HidDeviceInfo& info : backend->Find(kVendorId, kProductId)) {
+        if (info.vendorId != kVendorId || info.productId != kProductId)
+            continue;
+        m_device = backend->Open(info.path);
+        return m_device != nullptr;
+    }
+    return false;
+}
+
+void UsbMassStorage::Close()
+{
+    m_device.reset();
+}
+
+bool UsbMassStorage::IsOpen() const
+{
+    return false;
+}
+
+bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred,
+                                 int timeoutMs)
+{
+    if (transferred)
+        *transferred = 0;
+    if (!buffer || length == 0)
+        return false;
+    buffer[0] = kReportId;
+    if (!m_device) {
+        m_lastResult = HidTransferResult::Failed;
+        return false;
+    }
+    size_t written = 0;
+    m_lastResult = m_device->WriteReport(buffer, length, written, timeoutMs);
+    if (m_lastResult != HidTransferResult::Ok)
+        return false;
+    if (transferred)
+        *transferred = written;
+    return true;
+}
+
+bool UsbMassStorage::ReadReport(uint8_t* buffer, size_t length, size_t* transferred,
+                                int timeoutMs)
+{
+    if (transferred)
+        *transferred = 0;
+    if (!buffer || length == 0)
+        return false;
+    if (!m_device) {
+        m_lastResult = HidTransferResult::Failed;
+        return false;
+    }
+    size_t read = 0;
+    m_lastResult = m_device->ReadReport(buffer, length, read, timeoutMs);
+    if (m_lastResult != HidTransferResult::Ok)
+        return false;
+    if (transferred)
+        *transferred = read;
+    return true;
+}

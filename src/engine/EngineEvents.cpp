@@ -1,0 +1,6 @@
+#include "EngineEvents.h"
+
+wxDEFINE_EVENT(wxEVT_PROGRAM_UPDATE, wxThreadEvent);
+wxDEFINE_EVENT(wxEVT_PROGRAM_UPDATE_CONNECT, wxThreadEvent);
+wxDEFINE_EVENT(wxEVT_TIMER_PROCESS_LINE, wxThreadEvent);
+wxDEFINE_EVENT(wxEVT_TIMER_PROCESS_END, wxThreadEvent);

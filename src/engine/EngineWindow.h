@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LogLevel.h"
+
+#include <wx/string.h>
+
+// The narrow window the engine reports through. The main window implements it;
+// engine tests use a recorder. Every call happens on the GUI thread: workers
+// reach it only through completions, pending events and ProgramManager::AskUser.
+class IEngineWindow {
+public:
+    enum class MessageKind { Information, Warning, Error };
+    enum class DataView { Flash, Eeprom, Options, Settings };
+
+    virtual ~IEngineWindow() = default;
+
+    // One line of the output log.
+    virtual void Log(const wxString& text, LogLevel level) = 0;
+    // Status bar field 0 (connection), 1 (device) or 2 (last message); `warn`
+    // highlights the bar when field 2 carries a failure.
+    virtual void SetStatus(int field, const wxString& text, bool warn) = 0;
+    // Progress gauge: values above 100 show as a full bar.
+    virtual void ShowProgress(int value) = 0;
+    virtual void HideProgress() = 0;
+    // Reload one data view from the engine's current job.
+    virtual void RefreshDataView(DataView view) = 0;
+    // A modal message box with one OK button.
+    virtual void ShowMessage(MessageKind kind, const wxString& text) = 0;
+    // A modal yes/no question; true for yes.
+    virtual bool AskYesNo(const wxString& title, const wxString& text) = 0;
+};

@@ -1,0 +1,42 @@
+#include "ProcessThread.h"
+
+#include "ThreadRequest.h"
+
+#include <memory>
+
+ProcessThread::ProcessThread() : wxThread(wxTHREAD_JOINABLE) {}
+
+ProcessThread::~ProcessThread()
+{
+    Clear();
+}
+
+void ProcessThread::Post(ThreadRequest* request)
+{
+    wxCHECK_RET(request, "null request posted");
+    if (m_queue.Post(request) != wxMSGQUEUE_NO_ERROR)
+        delete request;
+}
+
+void ProcessThread::Clear()
+{
+    // The queue's own Clear would drop the pointers and leak the requests.
+    ThreadRequest* request = nullptr;
+    while (m_queue.ReceiveTimeout(0, request) == wxMSGQUEUE_NO_ERROR)
+        delete request;
+}
+
+wxThread::ExitCode ProcessThread::Entry()
+{
+    while (!TestDestroy()) {
+        ThreadRequest* taken = nullptr;
+        if (m_queue.ReceiveTimeout(kQueueWaitMs, taken) != wxMSGQUEUE_NO_ERROR || !taken)
+            continue;
+        std::shared_ptr<ThreadRequest> request(taken);
+        request->Execute();
+        // The deferred call owns the request from here: it is deleted after
+        // Complete runs, or with the pending call if this handler goes first.
+        CallAfter([request] { request->Complete(); });
+    }
+    return nullptr;
+}

@@ -1,0 +1,87 @@
+// main() for the GUI tests: the real application object and main window under
+// a display (Xvfb in CI), with a scratch home folder, a scratch copy of the
+// staged installation and the fake HID bus installed before start-up.
+
+#include "FakeHidBackend.h"
+#include "AppPaths.h"
+#include "GuiTestEnvironment.h"
+#include "VelkApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.ToStdString().c_str(), line)
+        << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
+std::filesystem::path MakeScratchFolder()
+{
+    char pattern[] = "/tmp/velkprog-gui-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+} // namespace
+
+std::shared_ptr<FakeHidBackend> GuiTestEnvironment::s_backend;
+std::filesystem::path GuiTestEnvironment::s_scratch;
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::printf("SKIPPED: the GUI tests need a display; run them under xvfb-run.\n");
+        return 0;
+    }
+
+    const std::filesystem::path scratch = MakeScratchFolder();
+    if (scratch.empty())
+        return 1;
+    GuiTestEnvironment::s_scratch = scratch;
+    // Window geometry and other per-user state go to the scratch home.
+    std::filesystem::create_directories(scratch / "home");
+    setenv("HOME", (scratch / "home").c_str(), 1);
+    // The application runs on a scratch copy of the staged installation.
+    std::filesystem::create_directories(scratch / "install" / "app");
+    std::filesystem::copy(VELK_STAGE_APP_DIR, scratch / "install" / "app",
+                          std::filesystem::copy_options::recursive);
+    SetAppDirForTesting((scratch / "install").string());
+
+    GuiTestEnvironment::s_backend = std::make_shared<FakeHidBackend>();
+    InstallHidBackend(GuiTestEnvironment::s_backend);
+
+    wxApp::SetInstance(new VelkApp());
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    wxLog::EnableLogging(false);
+    if (!wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "OnInit failed\n");
+        return 1;
+    }
+
+    const int result = RUN_ALL_TESTS();
+
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->Destroy();
+    wxTheApp->ProcessIdle();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    InstallHidBackend(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return result;
+}
