@@ -8,6 +8,7 @@ UsbMassStorage::~UsbMassStorage()
 bool UsbMassStorage::Open()
 {
     Close();
+    m_openFailure = OpenFailure::NoBox;
     std::shared_ptr<IHidBackend> backend = CurrentHidBackend();
     if (!backend)
         return false;
@@ -16,6 +17,7 @@ bool UsbMassStorage::Open()
         if (info.vendorId != kVendorId || info.productId != kProductId)
             continue;
         m_device = backend->Open(info.path);
+        m_openFailure = m_device ? OpenFailure::None : OpenFailure::Refused;
         return m_device != nullptr;
     }
     return false;
@@ -28,7 +30,20 @@ void UsbMassStorage::Close()
 
 bool UsbMassStorage::IsOpen() const
 {
-    return false;
+    return m_device != nullptr;
+}
+
+void UsbMassStorage::DrainInput()
+{
+    if (!m_device)
+        return;
+    // hidraw keeps at most 64 input reports per open handle.
+    uint8_t discard[kReportLength];
+    size_t read = 0;
+    for (int i = 0; i < 64; ++i) {
+        if (m_device->ReadReport(discard, sizeof discard, read, 0) != HidTransferResult::Ok)
+            break;
+    }
 }
 
 bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred,
@@ -45,8 +60,12 @@ bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transfe
     }
     size_t written = 0;
     m_lastResult = m_device->WriteReport(buffer, length, written, timeoutMs);
-    if (m_lastResult != HidTransferResult::Ok)
+    if (m_lastResult != HidTransferResult::Ok) {
+        // A refused or late transfer leaves the box in doubt: drop the link so
+        // the next block enumerates again.
+        Close();
         return false;
+    }
     if (transferred)
         *transferred = written;
     return true;
@@ -65,8 +84,10 @@ bool UsbMassStorage::ReadReport(uint8_t* buffer, size_t length, size_t* transfer
     }
     size_t read = 0;
     m_lastResult = m_device->ReadReport(buffer, length, read, timeoutMs);
-    if (m_lastResult != HidTransferResult::Ok)
+    if (m_lastResult != HidTransferResult::Ok) {
+        Close();
         return false;
+    }
     if (transferred)
         *transferred = read;
     return true;

@@ -22,12 +22,25 @@ public:
     UsbMassStorage(const UsbMassStorage&) = delete;
     UsbMassStorage& operator=(const UsbMassStorage&) = delete;
 
+    // Why the last Open failed.
+    enum class OpenFailure {
+        None,
+        NoBox,    // no box on the bus
+        Refused,  // a box is there but cannot be opened (on Linux: no access to its hidraw node)
+    };
+
     // Enumerates afresh and opens the first box found, closing any earlier one.
     virtual bool Open();
     virtual void Close();
-    // Always false: the transport keeps no connection it trusts between command
-    // blocks, so every block opens the box again and finds a replugged one.
+    // Whether a box is open. The link stays open across the command blocks of
+    // one operation and is closed when the operation ends or a transfer fails,
+    // so the next operation enumerates again and finds a replugged box.
     virtual bool IsOpen() const;
+    OpenFailure LastOpenFailure() const { return m_openFailure; }
+
+    // Discards input reports left over from an earlier exchange that timed
+    // out, so a late answer is never taken for the next command's answer.
+    void DrainInput();
 
     // Writes one report; byte 0 is set to the report identifier first.
     virtual bool WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs);
@@ -42,4 +55,5 @@ private:
     // separate read and write handles.
     std::unique_ptr<IHidDevice> m_device;
     HidTransferResult m_lastResult = HidTransferResult::Ok;
+    OpenFailure m_openFailure = OpenFailure::None;
 };

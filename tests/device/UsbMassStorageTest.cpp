@@ -67,7 +67,9 @@ TEST_F(UsbMassStorageTest, FindsTheBoxAmongDecoysWhateverItsPosition)
     EXPECT_TRUE(otherVendor->WrittenReports().empty());
     EXPECT_TRUE(otherProduct->WrittenReports().empty());
     EXPECT_TRUE(secondBox->WrittenReports().empty());
-    EXPECT_FALSE(link.IsOpen()) << "the transport never trusts an open link";
+    EXPECT_TRUE(link.IsOpen());
+    link.Close();
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(UsbMassStorageTest, NoBoxNoBackendNoOpen)
@@ -166,6 +168,7 @@ TEST_F(UsbMassStorageTest, UnpluggedBetweenBlocksFailsThenWorksAfterReplugging)
     box->Unplug();
     EXPECT_FALSE(WriteOne(link, 2)) << "the old handle is dead";
     EXPECT_EQ(link.LastTransferResult(), HidTransferResult::Failed);
+    EXPECT_FALSE(link.IsOpen()) << "a failed transfer drops the link";
     EXPECT_FALSE(link.Open()) << "the next block finds no box";
 
     box->Plug();

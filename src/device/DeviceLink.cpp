@@ -1,0 +1,94 @@
+#include "DeviceLink.h"
+
+#include "CommandReport.h"
+
+DeviceLink::DeviceLink() : DeviceLink(std::make_unique<UsbMassStorage>()) {}
+
+DeviceLink::DeviceLink(std::unique_ptr<UsbMassStorage> transport)
+    : m_transport(std::move(transport))
+{
+}
+
+bool DeviceLink::Open()
+{
+    return m_transport->IsOpen() || m_transport->Open();
+}
+
+void DeviceLink::Close()
+{
+    m_transport->Close();
+}
+
+bool DeviceLink::IsOpen() const
+{
+    return m_transport->IsOpen();
+}
+
+UsbMassStorage::OpenFailure DeviceLink::LastOpenFailure() const
+{
+    return m_transport->LastOpenFailure();
+}
+
+bool DeviceLink::Prepare()
+{
+    if (!Open())
+        return false;
+    m_transport->DrainInput();
+    return true;
+}
+
+bool DeviceLink::ReadCommand(const DeviceCommand& command)
+{
+    if (!Prepare())
+        return false;
+    CommandReport::Report report =
+        CommandReport::Build(command, CommandReport::kDirectionRead);
+    const int limit = UsbMassStorage::kTransferTimeoutMs;
+    if (!m_transport->WriteReport(report.data(), report.size(), nullptr, limit))
+        return false;
+    if (!m_transport->ReadReport(report.data(), report.size(), nullptr, limit))
+        return false;
+    CommandReport::CopyAnswer(report, command.data, command.length);
+    return true;
+}
+
+bool DeviceLink::WriteCommand(const DeviceCommand& command)
+{
+    if (!Prepare())
+        return false;
+    CommandReport::Report report =
+        CommandReport::Build(command, CommandReport::kDirectionWrite);
+    const int limit = UsbMassStorage::kTransferTimeoutMs;
+    if (!m_transport->WriteReport(report.data(), report.size(), nullptr, limit))
+        return false;
+    CommandReport::ApplyPayload(report, command.data, command.length);
+    return m_transport->WriteReport(report.data(), report.size(), nullptr, limit);
+}
+
+bool DeviceLink::WriteEndMarker(uint8_t commandCode)
+{
+    uint8_t zero = 0;
+    DeviceCommand marker;
+    marker.command = commandCode;
+    marker.parameter = kEndMarkerParameter;
+    marker.address = 0;
+    marker.length = 1;
+    marker.data = &zero;
+    return WriteCommand(marker);
+}
+
+bool DeviceLink::ReadStatus(wxString& text)
+{
+    text.clear();
+    uint8_t answer[2] = {0, 0};
+    DeviceCommand query;
+    query.command = CommandCode::QueryStatus;
+    query.length = 2;
+    query.data = answer;
+    if (!ReadCommand(query))
+        return false;
+    if (answer[0] == StatusCode::Success)
+        return true;
+    text = CommandReport::StatusText(answer[0]);
+    return false;
+}
