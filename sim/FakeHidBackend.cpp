@@ -84,6 +84,7 @@ void FakeHidDevice::QueueInputReport(HidReport report, std::chrono::milliseconds
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_plugged)
         return;
+    m_traffic.push_back({RecordedReport::Direction::Input, report});
     m_input.push_back({std::move(report), std::chrono::steady_clock::now() + delay});
     m_inputArrived.notify_all();
 }
@@ -94,10 +95,51 @@ std::vector<HidReport> FakeHidDevice::WrittenReports() const
     return m_written;
 }
 
+std::vector<HidReport> FakeHidDevice::InputReports() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<HidReport> input;
+    for (const RecordedReport& recorded : m_traffic) {
+        if (recorded.direction == RecordedReport::Direction::Input)
+            input.push_back(recorded.bytes);
+    }
+    return input;
+}
+
+std::vector<RecordedReport> FakeHidDevice::Traffic() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_traffic;
+}
+
 size_t FakeHidDevice::OpenCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_openCount;
+}
+
+void FakeHidDevice::SetRefusesOpen(bool refuses)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusesOpen = refuses;
+}
+
+bool FakeHidDevice::RefusesOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refusesOpen;
+}
+
+size_t FakeHidDevice::RefusedOpenCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refusedOpenCount;
+}
+
+void FakeHidDevice::NoteOpenRefused()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_refusedOpenCount;
 }
 
 uint64_t FakeHidDevice::Generation() const
@@ -137,6 +179,7 @@ HidTransferResult FakeHidDevice::Write(uint64_t generation, const uint8_t* repor
         if (!m_plugged || generation != m_generation)
             return HidTransferResult::Failed;
         m_written.push_back(copy);
+        m_traffic.push_back({RecordedReport::Direction::Output, copy});
     }
     written = length;
     OnOutputReport(copy);
@@ -223,8 +266,13 @@ std::unique_ptr<IHidDevice> FakeHidBackend::Open(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& device : m_devices) {
-        if (device->Path() == path && device->IsPlugged())
-            return std::make_unique<FakeHidHandle>(device);
+        if (device->Path() != path || !device->IsPlugged())
+            continue;
+        if (device->RefusesOpen()) {
+            device->NoteOpenRefused();
+            return nullptr;
+        }
+        return std::make_unique<FakeHidHandle>(device);
     }
     return nullptr;
 }

@@ -15,6 +15,14 @@
 
 using HidReport = std::vector<uint8_t>;
 
+// One report seen on the simulated wire, in the order the device saw them:
+// output reports when they were delivered, input reports when they were queued.
+struct RecordedReport {
+    enum class Direction { Output, Input };
+    Direction direction;
+    HidReport bytes;
+};
+
 // One simulated HID device on a simulated bus. Output reports written to it go
 // to OnOutputReport (by default the responder function); answers are queued as
 // input reports that become readable after the answer delay. It can be
@@ -44,7 +52,18 @@ public:
     void QueueInputReport(HidReport report, std::chrono::milliseconds delay);
 
     std::vector<HidReport> WrittenReports() const;
+    // Every input report the device produced, read or not.
+    std::vector<HidReport> InputReports() const;
+    // Both directions interleaved in the order they happened.
+    std::vector<RecordedReport> Traffic() const;
     size_t OpenCount() const;
+
+    // A device that is present but cannot be opened, as a hidraw node without
+    // access rights: it is still enumerated.
+    void SetRefusesOpen(bool refuses);
+    bool RefusesOpen() const;
+    size_t RefusedOpenCount() const;
+    void NoteOpenRefused();
 
     // Used by the handles; the generation tells a handle whether the device was
     // unplugged since it was opened.
@@ -79,7 +98,10 @@ private:
     std::chrono::milliseconds m_writeDelay{0};
     std::deque<PendingInput> m_input;
     std::vector<HidReport> m_written;
+    std::vector<RecordedReport> m_traffic;
     size_t m_openCount = 0;
+    bool m_refusesOpen = false;
+    size_t m_refusedOpenCount = 0;
 };
 
 // A HID backend over simulated devices, for tests and the demo.
