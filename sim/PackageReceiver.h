@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BoxPackage.h"
+
+#include <cstdint>
+#include <vector>
+
+// Collects one package arriving in pieces of at most 64 bytes. The package's
+// own headers tell when it is complete, so the box checks the checksum on the
+// last piece and can answer the status query after it with the result; the
+// end marker that follows carries no status of its own.
+class PackageReceiver {
+public:
+    enum class Outcome {
+        Incomplete,        // more pieces to come
+        Complete,          // the last piece arrived and the checksum matches
+        ChecksumMismatch,  // the last piece arrived and the checksum does not match
+        Overflow,          // bytes beyond the declared size, or an absurd size
+    };
+
+    explicit PackageReceiver(BoxPackage::Layout layout) : m_layout(layout) {}
+
+    BoxPackage::Layout Layout() const { return m_layout; }
+    Outcome Append(const std::vector<uint8_t>& piece);
+    // Refuses a complete package for a reason of the caller's.
+    void Reject() { m_rejected = true; }
+    // Complete, checksum good and not rejected: ready to keep.
+    bool IsAccepted() const { return m_complete && !m_rejected; }
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    const BoxPackage::Layout m_layout;
+    std::vector<uint8_t> m_bytes;
+    bool m_complete = false;
+    bool m_rejected = false;
+    Outcome m_failure = Outcome::Incomplete;  // the first failure, repeated from then on
+};

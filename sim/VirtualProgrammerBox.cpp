@@ -1,0 +1,239 @@
+#include "VirtualProgrammerBox.h"
+
+namespace {
+
+namespace Status = BoxProtocol::Status;
+
+} // namespace
+
+VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string path)
+    : FakeHidDevice(std::move(path), kVendorId, kProductId),
+      m_processor(std::move(layout)),
+      m_powerGeneration(Generation())
+{
+}
+
+void VirtualProgrammerBox::SetReportDelay(std::chrono::milliseconds perReport)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reportDelay = perReport;
+    }
+    SetWriteDelay(perReport);
+}
+
+void VirtualProgrammerBox::NoAnswerTo(uint8_t command, int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.NoAnswerTo(command, times);
+}
+
+void VirtualProgrammerBox::NoAnswerToReport(size_t reportsFromNow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.NoAnswerToReport(m_receivedReports + reportsFromNow);
+}
+
+void VirtualProgrammerBox::LateAnswerTo(uint8_t command, std::chrono::milliseconds delay,
+                                        int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.LateAnswerTo(command, delay, times);
+}
+
+void VirtualProgrammerBox::InjectStatus(uint8_t command, uint8_t status, int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.StatusFor(command, status, times);
+}
+
+void VirtualProgrammerBox::FailFirstIdentification()
+{
+    NoAnswerTo(BoxProtocol::Command::Identify, 1);
+}
+
+void VirtualProgrammerBox::UnplugOnReport(size_t reportsFromNow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.UnplugOnReport(m_receivedReports + reportsFromNow);
+}
+
+void VirtualProgrammerBox::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.Clear();
+}
+
+VirtualChip VirtualProgrammerBox::Chip() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Chip();
+}
+
+void VirtualProgrammerBox::ModifyChip(const std::function<void(VirtualChip&)>& change)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    change(m_processor.Chip());
+}
+
+DownloadedJob VirtualProgrammerBox::Job() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Transfers().Job();
+}
+
+std::optional<std::vector<uint8_t>> VirtualProgrammerBox::Firmware() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Transfers().Firmware();
+}
+
+bool VirtualProgrammerBox::InProgramMode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.InProgramMode();
+}
+
+uint8_t VirtualProgrammerBox::PendingStatus() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Status();
+}
+
+std::optional<bool> VirtualProgrammerBox::ExternalPower() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.ExternalPower();
+}
+
+BoxReport::LayoutFault VirtualProgrammerBox::LastLayoutFault() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastLayoutFault;
+}
+
+size_t VirtualProgrammerBox::ReceivedReportCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_receivedReports;
+}
+
+void VirtualProgrammerBox::SetVersion(const std::array<uint8_t, 8>& version)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_processor.SetVersion(version);
+}
+
+void VirtualProgrammerBox::OnOutputReport(const HidReport& report)
+{
+    // The bus bumps the generation on every unplug: the box lost power since
+    // the last report.
+    const uint64_t generation = Generation();
+    Reply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (generation != m_powerGeneration) {
+            m_powerGeneration = generation;
+            m_processor.PowerCycle();
+            m_pendingWrite.reset();
+        }
+        reply = Receive(report);
+    }
+    if (reply.unplug)
+        Unplug();
+    else if (reply.answer)
+        QueueInputReport(std::move(*reply.answer), reply.delay);
+}
+
+VirtualProgrammerBox::Reply VirtualProgrammerBox::Receive(const HidReport& report)
+{
+    const uint64_t number = ++m_receivedReports;
+    if (m_faults.UnplugsOnReport(number)) {
+        Reply gone;
+        gone.unplug = true;
+        return gone;
+    }
+    Reply reply;
+    if (m_pendingWrite) {
+        const PendingWrite pending = std::move(*m_pendingWrite);
+        m_pendingWrite.reset();
+        reply = ReceiveDataReport(report, pending);
+    } else {
+        reply = ReceiveCommandReport(report);
+    }
+    if (m_faults.DropsAnswerToReport(number))
+        reply.answer.reset();
+    return reply;
+}
+
+VirtualProgrammerBox::Reply VirtualProgrammerBox::Refuse(const HidReport& report, uint8_t status)
+{
+    m_processor.SetStatus(status);
+    // The direction byte still says whether the host sends a data report next
+    // or waits for an answer; the box follows it so the exchange stays in step.
+    const BoxReport::Header header = BoxReport::DecodeHeader(report);
+    if (header.IsWrite()) {
+        m_pendingWrite = PendingWrite{report, header, false};
+        return {};
+    }
+    Reply reply;
+    reply.answer = BoxReport::EncodeAnswer({status});
+    reply.delay = m_reportDelay;
+    return reply;
+}
+
+VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveCommandReport(const HidReport& report)
+{
+    const BoxReport::LayoutFault fault = BoxReport::CheckCommandReport(report);
+    if (fault != BoxReport::LayoutFault::None) {
+        m_lastLayoutFault = fault;
+        return Refuse(report, Status::MalformedReport);
+    }
+    const BoxReport::Header header = BoxReport::DecodeHeader(report);
+    const std::optional<BoxProtocol::Direction> direction =
+        BoxCommandProcessor::DirectionOf(header.command, header.parameter);
+    if (!direction)
+        return Refuse(report, Status::UnknownCommand);
+    if (static_cast<uint8_t>(*direction) != header.directionByte) {
+        m_lastLayoutFault = BoxReport::LayoutFault::Direction;
+        return Refuse(report, Status::MalformedReport);
+    }
+    if (header.IsWrite()) {
+        m_pendingWrite = PendingWrite{report, header, true};
+        return {};
+    }
+    return AnswerRead(header);
+}
+
+VirtualProgrammerBox::Reply VirtualProgrammerBox::AnswerRead(const BoxReport::Header& header)
+{
+    const BoxFaultPlan::Verdict verdict = m_faults.ForCommand(header.command);
+    const std::vector<uint8_t> answer = m_processor.ExecuteRead(header);
+    if (verdict.status)
+        m_processor.SetStatus(*verdict.status);
+    Reply reply;
+    if (!verdict.dropAnswer)
+        reply.answer = BoxReport::EncodeAnswer(answer);
+    reply.delay = m_reportDelay + verdict.extraDelay;
+    return reply;
+}
+
+VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveDataReport(const HidReport& report,
+                                                                    const PendingWrite& pending)
+{
+    if (!BoxReport::IsDataReportOf(pending.commandReport, report, pending.header.length)) {
+        m_lastLayoutFault = BoxReport::LayoutFault::DataReport;
+        m_processor.SetStatus(Status::MalformedReport);
+        return {};
+    }
+    if (!pending.accepted)
+        return {};
+    const BoxReport::Header& header = pending.header;
+    BoxFaultPlan::Verdict verdict;
+    if (!BoxCommandProcessor::IsEndMarker(header))
+        verdict = m_faults.ForCommand(header.command);
+    m_processor.ExecuteWrite(header, BoxReport::Payload(report, header.length));
+    if (verdict.status)
+        m_processor.SetStatus(*verdict.status);
+    return {};
+}

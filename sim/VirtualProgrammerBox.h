@@ -1,0 +1,106 @@
+#pragma once
+
+#include "BoxCommandProcessor.h"
+#include "BoxFaultPlan.h"
+#include "BoxReport.h"
+#include "FakeHidBackend.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The programmer box, simulated: a HID device on the fake bus that decodes the
+// command blocks it receives, checks every report against the layout, carries
+// the commands out on its target chip and answers as the real box does. Tests
+// and the demo reach it only through the ordinary device link.
+//
+// Fault injection (all from the next report on; `times` counts command blocks,
+// kEveryTime until ClearFaults):
+//   NoAnswerTo(cmd)            carries the command out but never answers it
+//   NoAnswerToReport(n)        the n-th report from now gets no answer
+//   LateAnswerTo(cmd, delay)   answers `delay` later than usual, e.g. past the
+//                              host's time limit
+//   InjectStatus(cmd, code)    carries the command out, then reports `code`
+//                              (18 after identification or a download block)
+//   FailFirstIdentification()  the next identification gets no answer
+//   UnplugOnReport(n)          the box is pulled out when the n-th report from
+//                              now arrives, before it can answer
+//   Unplug() / Plug()          between blocks, from the test
+//   SetRefusesOpen(true)       present, but cannot be opened (no permission)
+//   SetReportDelay(d)          a slow box; 1 ms is a USB full-speed interrupt
+//                              endpoint's pace
+// Unplugging is a power loss for the box: program mode, the pending status and
+// transfers in flight are lost; the chip and what was downloaded are kept.
+class VirtualProgrammerBox : public FakeHidDevice {
+public:
+    static constexpr uint16_t kVendorId = 0x0483;
+    static constexpr uint16_t kProductId = 0xE75E;
+    static constexpr int kEveryTime = BoxFaultPlan::kEveryTime;
+
+    explicit VirtualProgrammerBox(VirtualChipLayout layout,
+                                  std::string path = "virtual:programmer-box");
+
+    // The time every report takes on the wire, in each direction.
+    void SetReportDelay(std::chrono::milliseconds perReport);
+
+    void NoAnswerTo(uint8_t command, int times = kEveryTime);
+    void NoAnswerToReport(size_t reportsFromNow);
+    void LateAnswerTo(uint8_t command, std::chrono::milliseconds delay, int times = kEveryTime);
+    void InjectStatus(uint8_t command, uint8_t status, int times = kEveryTime);
+    void FailFirstIdentification();
+    void UnplugOnReport(size_t reportsFromNow);
+    void ClearFaults();
+
+    // Copies, so a test can look at them while the host works.
+    VirtualChip Chip() const;
+    void ModifyChip(const std::function<void(VirtualChip&)>& change);
+    DownloadedJob Job() const;
+    std::optional<std::vector<uint8_t>> Firmware() const;
+    bool InProgramMode() const;
+    uint8_t PendingStatus() const;
+    std::optional<bool> ExternalPower() const;
+    // Why the last broken report was refused; None if none was.
+    BoxReport::LayoutFault LastLayoutFault() const;
+    size_t ReceivedReportCount() const;
+    void SetVersion(const std::array<uint8_t, 8>& version);
+
+protected:
+    void OnOutputReport(const HidReport& report) override;
+
+private:
+    // A write command report waiting for its data report.
+    struct PendingWrite {
+        HidReport commandReport;
+        BoxReport::Header header;
+        bool accepted;  // false: refused already; the data report is only swallowed
+    };
+
+    struct Reply {
+        std::optional<HidReport> answer;
+        std::chrono::milliseconds delay{0};
+        bool unplug = false;
+    };
+
+    // All called with m_mutex held.
+    Reply Receive(const HidReport& report);
+    Reply ReceiveCommandReport(const HidReport& report);
+    Reply ReceiveDataReport(const HidReport& report, const PendingWrite& pending);
+    Reply Refuse(const HidReport& report, uint8_t status);
+    Reply AnswerRead(const BoxReport::Header& header);
+
+    // Guards the box's state below: the processor with the chip, the fault
+    // plan, the write in progress, the counters and the report delay. Taken
+    // before the device's own lock, never while holding it.
+    mutable std::mutex m_mutex;
+    BoxCommandProcessor m_processor;
+    BoxFaultPlan m_faults;
+    std::optional<PendingWrite> m_pendingWrite;
+    uint64_t m_receivedReports = 0;
+    uint64_t m_powerGeneration;
+    std::chrono::milliseconds m_reportDelay{0};
+    BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;
+};
