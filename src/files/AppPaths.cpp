@@ -11,9 +11,13 @@ namespace {
 std::mutex g_overrideMutex;
 wxString g_overrideDir;
 
-wxString ExecutableFolder()
+wxString ExecutableFolder() { return AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath()); }
+
+} // namespace
+
+wxString AppDirFromExecutable(const wxString& executablePath)
 {
-    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    wxFileName exe(executablePath);
     wxString folder = exe.GetPathWithSep(wxPATH_NATIVE);
 #ifdef __WINDOWS__
     // Only the platform's own separator is rewritten: on Unix a backslash is an
@@ -22,8 +26,6 @@ wxString ExecutableFolder()
 #endif
     return folder;
 }
-
-} // namespace
 
 wxString GetAppDir()
 {
