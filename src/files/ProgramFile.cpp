@@ -1,0 +1,37 @@
+#include "ProgramFile.h"
+
+#include "BinaryImageReader.h"
+#include "HexImageReader.h"
+#include "ImageStatus.h"
+
+#include <wx/filename.h>
+
+ProgramFile::ProgramFile(const wxString& path) { Load(path); }
+
+bool ProgramFile::IsOk() const { return true; }
+
+bool ProgramFile::Load(const wxString& path)
+{
+    SetFileName(path);
+    if (!wxFileName::FileExists(path)) {
+        SetStatusText(ImageStatus::kDontExist);
+        return false;
+    }
+    m_lines.clear();
+    // A word left by an earlier load must not stand for this one.
+    SetStatusText(wxString());
+    m_errorDetail.clear();
+
+    const wxString extension = wxFileName(path).GetExt().Upper();
+    ImageReadResult result;
+    if (extension == "HEX" || extension == "IHEX")
+        result = HexImageReader().Read(path, m_lines);
+    else if (extension == "BIN")
+        result = BinaryImageReader().Read(path, m_lines);
+    // Any other extension names no image format: the image stays empty.
+
+    if (result.status != nullptr)
+        SetStatusText(result.status);
+    m_errorDetail = result.detail;
+    return true;
+}

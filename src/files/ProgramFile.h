@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AppFile.h"
+#include "ShapeData.h"
+
+#include <vector>
+
+// A program image (Intel HEX or raw binary) read into data lines: the Flash,
+// EEPROM, firmware and comparison images. The status text says how the load
+// ended; only "SUCCESS" means the whole image was read.
+class ProgramFile : public AppFile {
+public:
+    // Stores the path and loads it.
+    explicit ProgramFile(const wxString& path);
+
+    // False only when the file does not exist; a failed read still answers
+    // true and leaves its word in the status text and fewer lines.
+    bool Load(const wxString& path) override;
+    // Always true: whether data was read shows in the lines and the status.
+    bool IsOk() const override;
+
+    // The lines in file order. Callers copy them right after creation.
+    const std::vector<ShapeData>& GetLines() const { return m_lines; }
+    // Where and why the last load stopped early, for the log; empty otherwise.
+    wxString GetErrorDetail() const { return m_errorDetail; }
+
+private:
+    std::vector<ShapeData> m_lines;
+    wxString m_errorDetail;
+};
