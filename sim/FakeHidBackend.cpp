@@ -42,11 +42,14 @@ FakeHidDevice::FakeHidDevice(std::string path, uint16_t vendorId, uint16_t produ
 
 void FakeHidDevice::Unplug()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_plugged = false;
-    ++m_generation;
-    m_input.clear();
-    m_inputArrived.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_plugged = false;
+        ++m_generation;
+        m_input.clear();
+        m_inputArrived.notify_all();
+    }
+    OnUnplugged();
 }
 
 void FakeHidDevice::Plug()

@@ -77,6 +77,8 @@ public:
 protected:
     // Called without the device lock held, once per delivered output report.
     virtual void OnOutputReport(const HidReport& report);
+    // Called without the device lock held after each unplugging.
+    virtual void OnUnplugged() {}
 
 private:
     struct PendingInput {

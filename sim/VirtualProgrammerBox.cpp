@@ -8,8 +8,7 @@ namespace Status = BoxProtocol::Status;
 
 VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string path)
     : FakeHidDevice(std::move(path), kVendorId, kProductId),
-      m_processor(std::move(layout)),
-      m_powerGeneration(Generation())
+      m_processor(std::move(layout))
 {
 }
 
@@ -124,19 +123,18 @@ void VirtualProgrammerBox::SetVersion(const std::array<uint8_t, 8>& version)
     m_processor.SetVersion(version);
 }
 
+void VirtualProgrammerBox::OnUnplugged()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_processor.PowerCycle();
+    m_pendingWrite.reset();
+}
+
 void VirtualProgrammerBox::OnOutputReport(const HidReport& report)
 {
-    // The bus bumps the generation on every unplug: the box lost power since
-    // the last report.
-    const uint64_t generation = Generation();
     Reply reply;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (generation != m_powerGeneration) {
-            m_powerGeneration = generation;
-            m_processor.PowerCycle();
-            m_pendingWrite.reset();
-        }
         reply = Receive(report);
     }
     if (reply.unplug)

@@ -70,6 +70,8 @@ public:
 
 protected:
     void OnOutputReport(const HidReport& report) override;
+    // Pulling the box out powers it down.
+    void OnUnplugged() override;
 
 private:
     // A write command report waiting for its data report.
@@ -100,7 +102,6 @@ private:
     BoxFaultPlan m_faults;
     std::optional<PendingWrite> m_pendingWrite;
     uint64_t m_receivedReports = 0;
-    uint64_t m_powerGeneration;
     std::chrono::milliseconds m_reportDelay{0};
     BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;
 };
