@@ -1,0 +1,192 @@
+// The link's life against the virtual box: unplugging, a box that cannot be
+// opened, answers that never come or come late, enumerations and opens, the
+// recorded traffic and the box's pace.
+
+#include "VirtualBoxFixture.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+class LinkLifeTest : public VirtualBoxTest {
+protected:
+    std::optional<Bytes> Identify() { return Read(CommandCode::Identify, 0, 1, 8); }
+    std::optional<Bytes> Version() { return Read(CommandCode::ProgrammerVersion, 1, 0, 8); }
+
+    Bytes Identifier() const
+    {
+        Bytes identifier(m_layout.identifier.begin(), m_layout.identifier.end());
+        identifier.resize(8, 0);
+        return identifier;
+    }
+};
+
+TEST_F(LinkLifeTest, BlockAgainstAnUnpluggedBoxFailsAndWorksAfterReplugging)
+{
+    Box().Unplug();
+    EXPECT_FALSE(Identify());
+    EXPECT_EQ(m_link.LastOpenFailure(), UsbMassStorage::OpenFailure::NoBox);
+    Box().Plug();
+    EXPECT_EQ(Identify(), Identifier());
+}
+
+TEST_F(LinkLifeTest, UnpluggedBetweenBlocksOfAnOpenLink)
+{
+    ASSERT_EQ(Identify(), Identifier());
+    ASSERT_TRUE(m_link.IsOpen());
+    Box().Unplug();
+    EXPECT_FALSE(Version()) << "the handle of the removed box is dead";
+    EXPECT_FALSE(m_link.IsOpen()) << "a failed transfer drops the link";
+    Box().Plug();
+    EXPECT_TRUE(Version()) << "the next block enumerates again and finds it";
+}
+
+TEST_F(LinkLifeTest, UnpluggedDuringABlockLosesProgramModeButNotTheChip)
+{
+    EnterProgramMode();
+    ASSERT_TRUE(Box().InProgramMode());
+    const uint32_t address = m_layout.eeprom.address;
+    ASSERT_TRUE(Write(CommandCode::WriteBlock, MemoryArea::Eeprom, address, {0x12, 0x34}));
+
+    Box().UnplugOnReport(1);
+    EXPECT_FALSE(Read(CommandCode::ReadBlock, MemoryArea::Eeprom, address, 2));
+    EXPECT_FALSE(Box().IsPlugged());
+
+    Box().Plug();
+    EXPECT_FALSE(Box().InProgramMode()) << "pulling the box out powers it down";
+    ASSERT_TRUE(Read(CommandCode::ReadBlock, MemoryArea::Eeprom, address, 2));
+    EXPECT_EQ(Status(), 3) << "memory commands need program mode again";
+    EnterProgramMode();
+    EXPECT_EQ(Read(CommandCode::ReadBlock, MemoryArea::Eeprom, address, 2), (Bytes{0x12, 0x34}));
+}
+
+TEST_F(LinkLifeTest, BoxWithoutPermissionIsSeenButRefused)
+{
+    Box().SetRefusesOpen(true);
+    EXPECT_FALSE(Identify());
+    EXPECT_EQ(m_link.LastOpenFailure(), UsbMassStorage::OpenFailure::Refused);
+    EXPECT_EQ(Box().RefusedOpenCount(), 1u);
+    EXPECT_EQ(Box().OpenCount(), 0u);
+    EXPECT_TRUE(Box().WrittenReports().empty());
+
+    Box().SetRefusesOpen(false);
+    EXPECT_EQ(Identify(), Identifier());
+    EXPECT_EQ(m_link.LastOpenFailure(), UsbMassStorage::OpenFailure::None);
+}
+
+TEST_F(LinkLifeTest, OneEnumerationAndOneOpenPerHeldLink)
+{
+    for (int block = 0; block < 5; ++block)
+        ASSERT_TRUE(Version());
+    EXPECT_EQ(m_bench.bus->EnumerationCount(), 1u);
+    EXPECT_EQ(Box().OpenCount(), 1u);
+
+    m_link.Close();  // the operation ended
+    ASSERT_TRUE(Version());
+    EXPECT_EQ(m_bench.bus->EnumerationCount(), 2u);
+    EXPECT_EQ(Box().OpenCount(), 2u);
+    for (const auto& decoy : m_bench.decoys)
+        EXPECT_EQ(decoy->OpenCount(), 0u);
+}
+
+TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VirtualProgrammerBox&)> arrange;
+        uint8_t command;  // a block answered with 8 bytes
+        uint16_t parameter;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"no answer to a command",
+         [](VirtualProgrammerBox& box) { box.NoAnswerTo(CommandCode::ProgrammerVersion, 1); },
+         CommandCode::ProgrammerVersion, 1, 0},
+        {"no answer to the next report", [](VirtualProgrammerBox& box) { box.NoAnswerToReport(1); },
+         CommandCode::ProgrammerVersion, 1, 0},
+        {"the first identification fails",
+         [](VirtualProgrammerBox& box) { box.FailFirstIdentification(); }, CommandCode::Identify, 0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Version());
+        const size_t enumerations = m_bench.bus->EnumerationCount();
+        c.arrange(Box());
+        const auto started = Clock::now();
+        EXPECT_FALSE(Read(c.command, c.parameter, c.address, 8));
+        EXPECT_GE(Clock::now() - started, 95ms) << "the host waited out its time limit";
+        EXPECT_FALSE(m_link.IsOpen()) << "a timed-out transfer drops the link";
+        EXPECT_TRUE(Read(c.command, c.parameter, c.address, 8)) << "the fault was once only";
+        EXPECT_EQ(m_bench.bus->EnumerationCount(), enumerations + 1);
+    }
+}
+
+TEST_F(LinkLifeTest, LateAnswerIsNotTakenForTheNextOne)
+{
+    constexpr auto kLate = 150ms;  // past the host's 100 ms
+    Box().LateAnswerTo(CommandCode::Identify, kLate, 1);
+    EXPECT_FALSE(Identify());
+    std::this_thread::sleep_for(2 * kLate);  // the late answer has surely arrived by now
+    ASSERT_EQ(Box().InputReports().size(), 1u);
+
+    const auto version = Version();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
+                              BoxCommandProcessor::kDefaultVersion.end()))
+        << "not the identifier that came late";
+}
+
+TEST_F(LinkLifeTest, StatusEighteenAfterIdentificationOnce)
+{
+    // The full identification is accepted with 18; the short one that the
+    // host then sends reports success.
+    Box().InjectStatus(CommandCode::Identify, StatusCode::Acceptable, 1);
+    EXPECT_EQ(Identify(), Identifier());
+    EXPECT_EQ(Status(), StatusCode::Acceptable);
+    EXPECT_EQ(Read(CommandCode::Identify, 0, 0, 2),
+              (Bytes{uint8_t(m_layout.identifier[0]), uint8_t(m_layout.identifier[1])}));
+    EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(LinkLifeTest, EveryReportIsRecordedInBothDirections)
+{
+    using Direction = RecordedReport::Direction;
+    ASSERT_TRUE(Version());
+    ASSERT_TRUE(m_link.WriteEndMarker(CommandCode::WriteBlock));
+    ASSERT_EQ(Status(), 0);
+
+    const std::vector<RecordedReport> traffic = Box().Traffic();
+    const std::vector<Direction> expected = {Direction::Output, Direction::Input,
+                                             Direction::Output, Direction::Output,
+                                             Direction::Output, Direction::Input};
+    ASSERT_EQ(traffic.size(), expected.size());
+    for (size_t i = 0; i < traffic.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(traffic[i].direction, expected[i]);
+        EXPECT_EQ(traffic[i].bytes.size(), UsbMassStorage::kReportLength);
+    }
+    EXPECT_EQ(traffic[1].bytes, Box().InputReports()[0]);
+    EXPECT_EQ(traffic[0].bytes, Box().WrittenReports()[0]);
+}
+
+TEST_F(LinkLifeTest, PerReportDelaySetsThePace)
+{
+    constexpr auto kPerReport = 5ms;
+    constexpr int kBlocks = 10;
+    Box().SetReportDelay(kPerReport);
+    const auto started = Clock::now();
+    for (int block = 0; block < kBlocks; ++block)
+        ASSERT_TRUE(Version());
+    const auto took = Clock::now() - started;
+    EXPECT_GE(took, kBlocks * 2 * kPerReport) << "a command report and its answer each";
+    EXPECT_LT(took, 10s);
+}
+
+} // namespace
