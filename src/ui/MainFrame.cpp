@@ -1,10 +1,16 @@
 #include "MainFrame.h"
 
+#include "AppPaths.h"
+#include "OutputManager.h"
 #include "ProgramManager.h"
 
+#include <wx/filefn.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 
@@ -12,6 +18,35 @@ namespace {
 
 const wxColour kStatusWarnColour(255, 135, 55);
 const wxColour kStatusNormalColour(252, 252, 252);
+
+constexpr int kToolBitmapSize = 24;
+
+// Pages of m_simpleBookProg.
+constexpr int kHomePage = 0;
+constexpr int kSettingsPage = 1;
+constexpr int kDataPage = 2;
+
+// A bitmap of the installation's resource folder. A missing file leaves an
+// empty square, so the tool is still there to press.
+wxBitmap LoadResourceBitmap(const wxString& file)
+{
+    const wxString path = GetResourceDir() + file;
+    wxImage image;
+    if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG)) {
+        image.Create(kToolBitmapSize, kToolBitmapSize);
+        image.InitAlpha();
+        std::fill_n(image.GetAlpha(), kToolBitmapSize * kToolBitmapSize, 0);
+    }
+    if (image.GetWidth() != kToolBitmapSize || image.GetHeight() != kToolBitmapSize)
+        image.Rescale(kToolBitmapSize, kToolBitmapSize, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
+}
+
+int ShowMessageBox(const wxString& text, const wxString& title, long style)
+{
+    // The window's boxes have no parent.
+    return wxMessageBox(text, title, style, nullptr);
+}
 
 } // namespace
 
@@ -27,11 +62,21 @@ MainFrame* MainFrame::Instance()
     return s_instance;
 }
 
-MainFrame::MainFrame() : MainFrameBase(nullptr, wxID_ANY, "Programmer")
+MainFrame::MainFrame()
+    : MainFrameBase(nullptr, wxID_ANY, "Programmer"), m_messageBox(ShowMessageBox)
 {
+    OutputManager::Instance().Attach(m_stcOutput);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     InitStatusBar();
+    LoadWindowIcon();
+    CreateToolBar();
+    m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
+    // Only the Data notebook's page outlives a restart; the window opens at Home.
+    m_simpleBookProg->SetSelection(kHomePage);
+    m_stcOutput->UsePopUp(wxSTC_POPUP_NEVER);
+    m_gaugeProgress->Hide();
+    Layout();
 }
 
 MainFrame::~MainFrame()
@@ -44,9 +89,107 @@ MainFrame::~MainFrame()
 void MainFrame::InitStatusBar()
 {
     m_statusBar->SetFieldsCount(3);
+    // Field 0 holds the connection state; tool and menu help must not cover it.
+    SetStatusBarPane(-1);
     SetStatus(2, "Welcome to Use Programmer!", false);
     SetStatus(1, "Device: ------", false);
     SetStatus(0, "Disconnected.", false);
+}
+
+void MainFrame::LoadWindowIcon()
+{
+    wxIcon icon;
+    icon.CopyFromBitmap(LoadResourceBitmap("app_loge.png"));
+    SetIcon(icon);
+}
+
+void MainFrame::CreateToolBar()
+{
+    struct Tool {
+        const char* name;
+        const char* label;
+        const char* shortHelp;
+        const char* longHelp;
+        const char* bitmap;
+        const char* disabledBitmap;
+        void (MainFrame::*handler)(wxCommandEvent&);
+    };
+    static const Tool tools[] = {
+        {"new_file", wxTRANSLATE("New"), wxTRANSLATE("New Config"), wxTRANSLATE("New"), "new.png",
+         "new.png", &MainFrame::OnNewConfig},
+        {"save_file", wxTRANSLATE("Save"), wxTRANSLATE("Save Config"), wxTRANSLATE("Save"),
+         "save.png", "save_disable.png", &MainFrame::OnSaveConfig},
+        {"connect_plc", wxTRANSLATE("Connect"), wxTRANSLATE("Connect to Target"),
+         wxTRANSLATE("Connect to Target"), "connect.png", "connect.png", &MainFrame::OnConnect},
+        {"blank_check", wxTRANSLATE("Check"), wxTRANSLATE("Blank Check"), wxTRANSLATE("Check"),
+         "blank.png", "blank_disable.png", &MainFrame::OnBlankCheck},
+        {"erase_file", wxTRANSLATE("Erase"), wxTRANSLATE("Erase"), wxTRANSLATE("Erase"),
+         "clean.png", "clean_disable.png", &MainFrame::OnErase},
+        {"program_file", wxTRANSLATE("Program"), wxTRANSLATE("Program"), wxTRANSLATE("Program"),
+         "down.png", "down_disable.png", &MainFrame::OnProgram},
+        {"verify_file", wxTRANSLATE("Verify"), wxTRANSLATE("Verify"), wxTRANSLATE("Verify"),
+         "verify.png", "verify_disable.png", &MainFrame::OnVerify},
+        {"go_start", wxTRANSLATE("Start"), wxTRANSLATE("Start"), wxTRANSLATE("Start"), "start.png",
+         "start_disable.png", &MainFrame::OnStart},
+        {"goto_home", wxTRANSLATE("Home"), wxTRANSLATE("Home"), wxTRANSLATE("Home"), "home.png",
+         "home.png", &MainFrame::ShowHomePage},
+        {"goto_data", wxTRANSLATE("Datas"), wxTRANSLATE("Datas"), wxTRANSLATE("Datas"), "data.png",
+         "data.png", &MainFrame::ShowDataPage},
+        {"goto_settings", wxTRANSLATE("Settings"), wxTRANSLATE("Settings"), wxTRANSLATE("Settings"),
+         "settings.png", "settings.png", &MainFrame::ShowSettingsPage},
+    };
+
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_FLAT | wxTB_NODIVIDER | wxTB_HORIZONTAL, "m_toolBar");
+    m_toolBar->SetToolBitmapSize(wxSize(kToolBitmapSize, kToolBitmapSize));
+    for (const Tool& tool : tools) {
+        // Other parts of the program address a tool by its name.
+        const int id = wxXmlResource::GetXRCID(tool.name);
+        m_toolBar->AddTool(id, wxGetTranslation(tool.label), LoadResourceBitmap(tool.bitmap),
+                           LoadResourceBitmap(tool.disabledBitmap), wxITEM_NORMAL,
+                           wxGetTranslation(tool.shortHelp), wxGetTranslation(tool.longHelp));
+        Bind(wxEVT_TOOL, tool.handler, this, id);
+    }
+    m_toolBar->Realize();
+    SetToolBar(m_toolBar);
+}
+
+void MainFrame::ShowHomePage(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+    m_simpleBookProg->SetSelection(kHomePage);
+}
+
+void MainFrame::ShowDataPage(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+    m_simpleBookProg->SetSelection(kDataPage);
+}
+
+void MainFrame::ShowSettingsPage(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+    m_simpleBookProg->SetSelection(kSettingsPage);
+}
+
+void MainFrame::OnUserConfigEnter(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+}
+
+void MainFrame::OnFlashFileEnter(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+}
+
+void MainFrame::OnFlashCellRightClick(wxGridEvent& event)
+{
+    wxUnusedVar(event);
+}
+
+void MainFrame::OnEepromPageContextMenu(wxContextMenuEvent& event)
+{
+    wxUnusedVar(event);
 }
 
 ProgramManager& MainFrame::Manager()
@@ -57,11 +200,14 @@ ProgramManager& MainFrame::Manager()
     return manager;
 }
 
+void MainFrame::SetMessageBoxFunction(MessageBoxFunction function)
+{
+    m_messageBox = function ? std::move(function) : MessageBoxFunction(ShowMessageBox);
+}
+
 void MainFrame::Log(const wxString& text, LogLevel level)
 {
-    // The output log arrives with the Home page; until then lines are dropped.
-    wxUnusedVar(text);
-    wxUnusedVar(level);
+    OutputManager::Instance().Output(text, level);
 }
 
 void MainFrame::SetStatus(int field, const wxString& text, bool warn)
@@ -115,12 +261,12 @@ void MainFrame::ShowMessage(MessageKind kind, const wxString& text)
         icon = wxICON_ERROR;
         break;
     }
-    wxMessageBox(text, title, wxOK | icon, this);
+    m_messageBox(text, title, wxOK | icon);
 }
 
 bool MainFrame::AskYesNo(const wxString& title, const wxString& text)
 {
-    return wxMessageBox(text, wxGetTranslation(title), wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    return m_messageBox(text, wxGetTranslation(title), wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)

@@ -3,12 +3,19 @@
 #include "EngineWindow.h"
 #include "MainFrameBase.h"
 
+#include <functional>
+
 class ProgramManager;
 
 // The application's one window. It is the engine's window: completions and the
 // pulse report through the IEngineWindow operations, always on the GUI thread.
 class MainFrame : public MainFrameBase, public IEngineWindow {
 public:
+    // Shows one modal message box and returns the button pressed (wxOK, wxYES
+    // or wxNO), with wxMessageBox's arguments: text, title, style.
+    using MessageBoxFunction =
+        std::function<int(const wxString& text, const wxString& title, long style)>;
+
     // The one main window, created on the first call. Once it has been closed
     // this returns null: a closed window is never made again.
     static MainFrame* Instance();
@@ -19,6 +26,12 @@ public:
 
     // The program manager, created on the first action that needs the engine.
     ProgramManager& Manager();
+
+    // Every message box of the window goes through this one function. Tests
+    // put a recorder here so that no modal box ever waits for a click; an
+    // empty function restores the real box.
+    void SetMessageBoxFunction(MessageBoxFunction function);
+    const MessageBoxFunction& GetMessageBoxFunction() const { return m_messageBox; }
 
     // IEngineWindow
     void Log(const wxString& text, LogLevel level) override;
@@ -32,14 +45,35 @@ public:
 protected:
     void OnClose(wxCloseEvent& event) override;
 
+    // Enter in these lists and right clicks on the Flash grid do nothing.
+    void OnUserConfigEnter(wxCommandEvent& event) override;
+    void OnFlashFileEnter(wxCommandEvent& event) override;
+    void OnFlashCellRightClick(wxGridEvent& event) override;
+    void OnEepromPageContextMenu(wxContextMenuEvent& event) override;
+
+    // Device commands (MainFrameDeviceCommands.cpp).
+    void OnConnect(wxCommandEvent& event) override;
+    virtual void OnStart(wxCommandEvent& event);
+    virtual void OnBlankCheck(wxCommandEvent& event);
+    virtual void OnErase(wxCommandEvent& event);
+    virtual void OnProgram(wxCommandEvent& event);
+    virtual void OnVerify(wxCommandEvent& event);
+
 private:
     MainFrame();
     ~MainFrame() override;
 
     void InitStatusBar();
+    void LoadWindowIcon();
+    void CreateToolBar();
+    void ShowHomePage(wxCommandEvent& event);
+    void ShowDataPage(wxCommandEvent& event);
+    void ShowSettingsPage(wxCommandEvent& event);
 
     static MainFrame* s_instance;
     static bool s_closed;
 
+    wxToolBar* m_toolBar = nullptr;
+    MessageBoxFunction m_messageBox;
     wxString m_appName;
 };
