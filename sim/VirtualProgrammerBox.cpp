@@ -111,12 +111,6 @@ BoxReport::LayoutFault VirtualProgrammerBox::LastLayoutFault() const
     return m_lastLayoutFault;
 }
 
-size_t VirtualProgrammerBox::ReceivedReportCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_receivedReports;
-}
-
 void VirtualProgrammerBox::SetVersion(const std::array<uint8_t, 8>& version)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

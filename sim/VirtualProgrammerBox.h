@@ -65,7 +65,6 @@ public:
     std::optional<bool> ExternalPower() const;
     // Why the last broken report was refused; None if none was.
     BoxReport::LayoutFault LastLayoutFault() const;
-    size_t ReceivedReportCount() const;
     void SetVersion(const std::array<uint8_t, 8>& version);
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "VirtualBoxFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -187,6 +188,43 @@ TEST_F(LinkLifeTest, PerReportDelaySetsThePace)
     const auto took = Clock::now() - started;
     EXPECT_GE(took, kBlocks * 2 * kPerReport) << "a command report and its answer each";
     EXPECT_LT(took, 10s);
+}
+
+TEST_F(LinkLifeTest, HostOnAWorkerThreadWhileTheTestWatchesAndUnplugs)
+{
+    // The engine talks to the box from its worker thread while tests look at
+    // the box and pull it out from theirs.
+    std::atomic<int> blocks{0};
+    std::atomic<bool> sawFailure{false};
+    std::atomic<bool> recovered{false};
+    std::atomic<bool> hostEnded{false};
+    std::thread host([&] {
+        DeviceLink link;
+        const auto deadline = Clock::now() + 20s;
+        uint8_t answer[8] = {};
+        DeviceCommand version{CommandCode::ProgrammerVersion, 1, 0, 8, answer};
+        while (!recovered && Clock::now() < deadline) {
+            const bool ok = link.ReadCommand(version);
+            ++blocks;
+            if (!ok)
+                sawFailure = true;
+            else if (sawFailure)
+                recovered = true;
+        }
+        link.Close();
+        hostEnded = true;
+    });
+    while (blocks < 20 && !hostEnded)
+        std::this_thread::yield();
+    const size_t seen = Box().Traffic().size();
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(Box().Chip().Layout().identifier, m_layout.identifier);
+    Box().Unplug();
+    while (!sawFailure && !hostEnded)
+        std::this_thread::yield();
+    Box().Plug();
+    host.join();
+    EXPECT_TRUE(recovered) << "the worker found the box again";
 }
 
 } // namespace
