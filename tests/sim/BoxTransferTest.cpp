@@ -114,9 +114,9 @@ TEST_F(BoxTransferTest, WholeJobIsKeptAsDownloaded)
     const Bytes eeprom = DataPackage({});  // an empty table still sends its header
     const Bytes flash = DataPackage({{m_layout.flash.address, CountingBytes(100)},
                                      {m_layout.flash.address + 0x400, CountingBytes(30, 7)}});
-    const Bytes information =
-        InformationRecord(static_cast<uint32_t>(options.size()),
-                          static_cast<uint32_t>(eeprom.size()), static_cast<uint32_t>(flash.size()));
+    const Bytes information = InformationRecord(static_cast<uint32_t>(options.size()),
+                                                static_cast<uint32_t>(eeprom.size()),
+                                                static_cast<uint32_t>(flash.size()));
 
     EXPECT_EQ(Download(DownloadPart::Options, options), std::vector<uint8_t>(1, 0));
     EXPECT_EQ(Download(DownloadPart::EepromData, eeprom), std::vector<uint8_t>(1, 0));
@@ -156,7 +156,8 @@ TEST_F(BoxTransferTest, BrokenPackagesAreRefusedAndNotKept)
         std::vector<uint8_t> statuses;
     };
     const Case cases[] = {
-        {"a data byte changed on the way", DownloadPart::FlashData, corrupted, {0, kChecksumMismatch}},
+        {"a data byte changed on the way", DownloadPart::FlashData, corrupted,
+         {0, kChecksumMismatch}},
         {"a checksum with bits in its upper half", DownloadPart::FlashData, checksumHigh,
          {0, kChecksumMismatch}},
         {"a byte more than the package declares", DownloadPart::FlashData, tooLong,
@@ -193,7 +194,8 @@ TEST_F(BoxTransferTest, FirmwareImageIsKeptAfterItsEndMarker)
     Bytes corrupted = package;
     corrupted.back() ^= 0xFF;
 
-    EXPECT_EQ(Send(CommandCode::FirmwarePiece, 0, corrupted), (std::vector<uint8_t>{0, kChecksumMismatch}));
+    EXPECT_EQ(Send(CommandCode::FirmwarePiece, 0, corrupted),
+              (std::vector<uint8_t>{0, kChecksumMismatch}));
     EXPECT_FALSE(Box().Firmware());
 
     EXPECT_EQ(Send(CommandCode::FirmwarePiece, 0, package), (std::vector<uint8_t>{0, 0}));

@@ -85,7 +85,8 @@ TEST_F(ReportLayoutTest, ReadOfEightCopiesReportBytesOneToEight)
     const std::vector<HidReport> answers = Box().InputReports();
     const HidReport& answer = answers[answers.size() - 2];  // the last one answered the status
     EXPECT_EQ(answer[0], 0) << "report identifier";
-    EXPECT_EQ(Bytes(answer.begin() + 1, answer.begin() + 9), Bytes(stored.begin(), stored.begin() + 8));
+    EXPECT_EQ(Bytes(answer.begin() + 1, answer.begin() + 9),
+              Bytes(stored.begin(), stored.begin() + 8));
     EXPECT_EQ(destination, (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, kUntouched,
                                   kUntouched}));
 }
@@ -226,7 +227,7 @@ TEST_F(BrokenReportTest, ReadDirectionReportsAreAnsweredWithAFailureStatus)
     }
 }
 
-TEST_F(BrokenReportTest, BrokenWritesLeaveTheChipAlone)
+TEST_F(BrokenReportTest, RefusedWritesLeaveTheChipAlone)
 {
     EnterProgramMode();
     // A write of two bytes 0x00 0x00 at the start of Flash, area 3.
@@ -247,8 +248,8 @@ TEST_F(BrokenReportTest, BrokenWritesLeaveTheChipAlone)
         {"an end marker two bytes long", {0x02, 0x02, 0x0C, 0x41, 0x00, 0xED, 0, 0, 0, 0, 0x02, 0},
          1, 0x00, 1},
         {"an end marker whose byte is not zero", marker, 1, 0x01, 1},
-        {"a write to an address outside the chip", {0x02, 0x02, 0x0C, 0x41, 0x00, 0x03, 0, 0, 0, 0x09, 0x02, 0},
-         1, 0x00, 4},
+        {"a write to an address outside the chip",
+         {0x02, 0x02, 0x0C, 0x41, 0x00, 0x03, 0, 0, 0, 0x09, 0x02, 0}, 1, 0x00, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -70,7 +70,8 @@ std::vector<uint8_t> VirtualBoxTest::ReadArea(uint16_t area, uint32_t address, s
 {
     std::vector<uint8_t> bytes;
     for (size_t offset = 0; offset < length; offset += kMaxBlockPayload) {
-        const auto count = static_cast<uint16_t>(std::min<size_t>(kMaxBlockPayload, length - offset));
+        const auto count =
+            static_cast<uint16_t>(std::min<size_t>(kMaxBlockPayload, length - offset));
         const auto piece = Read(CommandCode::ReadBlock, area, address + offset, count);
         EXPECT_TRUE(piece) << "block at offset " << offset;
         EXPECT_EQ(Status(), 0) << "block at offset " << offset;
