@@ -1,6 +1,6 @@
 #include "VelkApp.h"
 
-#include "HidAccess.h"
+#include "DeviceSetup.h"
 #include "MainFrame.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VelkApp);
@@ -19,6 +19,6 @@ bool VelkApp::OnInit()
 
 int RunVelkApp(int argc, char** argv, std::shared_ptr<IHidBackend> backend)
 {
-    InstallHidBackend(std::move(backend));
+    InstallDeviceLink(std::move(backend));
     return wxEntry(argc, argv);
 }

@@ -77,9 +77,8 @@ bool DeviceLink::WriteEndMarker(uint8_t commandCode)
     return WriteCommand(marker);
 }
 
-bool DeviceLink::ReadStatus(wxString& text)
+bool DeviceLink::QueryStatus(uint8_t& code)
 {
-    text.clear();
     uint8_t answer[2] = {0, 0};
     DeviceCommand query;
     query.command = CommandCode::QueryStatus;
@@ -87,8 +86,18 @@ bool DeviceLink::ReadStatus(wxString& text)
     query.data = answer;
     if (!ReadCommand(query))
         return false;
-    if (answer[0] == StatusCode::Success)
+    code = answer[0];
+    return true;
+}
+
+bool DeviceLink::ReadStatus(wxString& text)
+{
+    text.clear();
+    uint8_t code = 0;
+    if (!QueryStatus(code))
+        return false;
+    if (code == StatusCode::Success)
         return true;
-    text = CommandReport::StatusText(answer[0]);
+    text = CommandReport::StatusText(code);
     return false;
 }

@@ -35,6 +35,9 @@ public:
     // the status text when the box answered with a code (empty when the query
     // itself failed).
     bool ReadStatus(wxString& text);
+    // The status query's exchange alone: true when the box answered, with the
+    // status code in `code`.
+    bool QueryStatus(uint8_t& code);
 
 private:
     bool Prepare();
