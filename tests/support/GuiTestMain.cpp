@@ -5,6 +5,7 @@
 #include "FakeHidBackend.h"
 #include "AppPaths.h"
 #include "GuiTestEnvironment.h"
+#include "MainFrame.h"
 #include "VelkApp.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,14 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 {
     ADD_FAILURE_AT(file.ToStdString().c_str(), line)
         << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
+// A modal box would wait for a click that never comes. The window's boxes
+// come here instead unless a test records them itself.
+int UnexpectedMessageBox(const wxString& text, const wxString& title, long style)
+{
+    ADD_FAILURE() << "unexpected message box \"" << title << "\": " << text;
+    return (style & wxYES_NO) ? wxNO : wxOK;
 }
 
 std::filesystem::path MakeScratchFolder()
@@ -72,6 +81,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "OnInit failed\n");
         return 1;
     }
+    MainFrame::Instance()->SetMessageBoxFunction(UnexpectedMessageBox);
 
     const int result = RUN_ALL_TESTS();
 
