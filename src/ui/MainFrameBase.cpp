@@ -121,7 +121,7 @@ MainFrameBase::MainFrameBase(wxWindow* parent, wxWindowID id, const wxString& ti
     m_gaugeProgress = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
                                   wxGA_HORIZONTAL, wxDefaultValidator, "m_gaugeProgress");
     m_gaugeProgress->SetValue(0);
-    gaugeRow->Add(m_gaugeProgress, 1, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+    gaugeRow->Add(m_gaugeProgress, 1, wxEXPAND | wxALL, kBorder);
     frameColumn->Add(gaugeRow, 0, wxEXPAND, 0);
 
     CreateMenus();
