@@ -1,0 +1,275 @@
+#include "ProgramConfigDocument.h"
+
+#include <json/writer.h>
+#include <wx/debug.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct FlagField {
+    const char* key;
+    bool ProgramConfigRecord::*field;
+};
+
+constexpr FlagField kFlagFields[] = {
+    {"BlankCheck", &ProgramConfigRecord::BlankCheck},
+    {"EncryptEnable", &ProgramConfigRecord::EncryptEnable},
+    {"MemorySelectEEPROM", &ProgramConfigRecord::MemorySelectEEPROM},
+    {"MemorySelectFlash", &ProgramConfigRecord::MemorySelectFlash},
+    {"MemorySelectOptions", &ProgramConfigRecord::MemorySelectOptions},
+    {"ProgramTimesEnable", &ProgramConfigRecord::ProgramTimesEnable},
+    {"Programming", &ProgramConfigRecord::Programming},
+    {"SpecifiedAddrEnable", &ProgramConfigRecord::SpecifiedAddrEnable},
+    {"SpecifiedIncreaseEnable", &ProgramConfigRecord::SpecifiedIncreaseEnable},
+    {"UserExternalPower", &ProgramConfigRecord::UserExternalPower},
+    {"Verify", &ProgramConfigRecord::Verify},
+};
+
+struct TextField {
+    const char* key;
+    std::string ProgramConfigRecord::*field;
+};
+
+constexpr TextField kTextFields[] = {
+    {"EncryptString", &ProgramConfigRecord::EncryptString},
+    {"MemoryDeviceName", &ProgramConfigRecord::MemoryDeviceName},
+    {"ProgramTimes", &ProgramConfigRecord::ProgramTimes},
+    {"TargetFile", &ProgramConfigRecord::TargetFile},
+};
+
+constexpr char kEraseTypeKey[] = "EraseType";
+constexpr char kSpecifiedAddressKey[] = "SpecifiedAddress";
+constexpr char kSpecifiedDataKey[] = "SpecifiedData";
+constexpr char kAddressPrefix[] = "Address";
+constexpr char kDataPrefix[] = "Data";
+
+// The offending value for a problem text, short enough for one log line.
+std::string Quote(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    std::string text = Json::writeString(builder, value);
+    constexpr size_t kLimit = 40;
+    if (text.size() > kLimit)
+        text = text.substr(0, kLimit) + "...";
+    return text;
+}
+
+// Finds a member without adding it; null when absent.
+const Json::Value* Member(const Json::Value& section, const std::string& key)
+{
+    return section.find(key.data(), key.data() + key.size());
+}
+
+class SectionReader {
+public:
+    SectionReader(const Json::Value& section, const char* sectionName, std::string& problem)
+        : m_section(section), m_sectionName(sectionName), m_problem(problem)
+    {
+    }
+
+    // A section is an object, or null when the file lacks it.
+    bool IsObjectOrNull() const
+    {
+        if (m_section.isObject() || m_section.isNull())
+            return true;
+        m_problem = std::string(m_sectionName) + ": " + Quote(m_section) + " is not an object";
+        return false;
+    }
+
+    bool Flag(const std::string& key, bool& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        if (!Accepts(member, key, Json::booleanValue, "a flag"))
+            return false;
+        value = member != nullptr && member->asBool();
+        return true;
+    }
+
+    bool Integer(const std::string& key, int32_t& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        if (!Accepts(member, key, Json::intValue, "an integer"))
+            return false;
+        value = member != nullptr ? member->asInt() : 0;
+        return true;
+    }
+
+    bool Text(const std::string& key, std::string& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        if (!Accepts(member, key, Json::stringValue, "a text"))
+            return false;
+        value = member != nullptr ? member->asString() : std::string();
+        return true;
+    }
+
+    // A text that becomes one byte text of a line.
+    bool ByteTextValue(const std::string& key, std::string_view text, ByteText& value) const
+    {
+        if (!ByteText::Fits(text) || text.find('\0') != std::string_view::npos) {
+            m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
+                        "\" does not fit one value";
+            return false;
+        }
+        value = ByteText(text);
+        return true;
+    }
+
+private:
+    // JsonCpp throws when asked to convert a value to a type it cannot become,
+    // so the type is checked first and a mismatch fails the load.
+    bool Accepts(const Json::Value* member, const std::string& key, Json::ValueType type,
+                 const char* what) const
+    {
+        if (member == nullptr || member->isConvertibleTo(type))
+            return true;
+        m_problem = Where(key) + Quote(*member) + " is not " + what;
+        return false;
+    }
+
+    std::string Where(const std::string& key) const
+    {
+        return std::string(m_sectionName) + "/" + key + ": ";
+    }
+
+    const Json::Value& m_section;
+    const char* m_sectionName;
+    std::string& m_problem;
+};
+
+bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::string& problem)
+{
+    const SectionReader reader(section, ConfigSection::kSettings, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    for (const FlagField& flag : kFlagFields)
+        if (!reader.Flag(flag.key, record.*flag.field))
+            return false;
+    for (const TextField& text : kTextFields)
+        if (!reader.Text(text.key, record.*text.field))
+            return false;
+    std::string specifiedData;
+    return reader.Integer(kEraseTypeKey, record.EraseType) &&
+           reader.Text(kSpecifiedAddressKey, record.specified.address) &&
+           reader.Text(kSpecifiedDataKey, specifiedData) &&
+           reader.ByteTextValue(kSpecifiedDataKey, specifiedData, record.specified.bytes.at(0));
+}
+
+// Cuts a data string into byte texts of two characters; an odd length leaves
+// a last one of one character.
+bool SplitBytes(const SectionReader& reader, const std::string& key, const std::string& data,
+                std::vector<ByteText>& bytes)
+{
+    bytes.resize((data.size() + 1) / 2);
+    for (size_t index = 0; index < bytes.size(); ++index)
+        if (!reader.ByteTextValue(key, std::string_view(data).substr(2 * index, 2), bytes[index]))
+            return false;
+    return true;
+}
+
+bool ReadDataLines(const Json::Value& section, const char* sectionName,
+                   std::vector<ShapeData>& lines, std::string& problem)
+{
+    const SectionReader reader(section, sectionName, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    // Each line has an address member and a data member; a lone extra member
+    // is ignored.
+    const size_t lineCount = section.size() / 2;
+    lines.assign(lineCount, ShapeData());
+    std::string data;
+    for (size_t index = 0; index < lineCount; ++index) {
+        const std::string number = std::to_string(index);
+        const std::string dataKey = kDataPrefix + number;
+        if (!reader.Text(kAddressPrefix + number, lines[index].address) ||
+            !reader.Text(dataKey, data) || !SplitBytes(reader, dataKey, data, lines[index].bytes))
+            return false;
+    }
+    return true;
+}
+
+bool ReadOptions(const Json::Value& section, std::vector<ShapeData>& options, std::string& problem)
+{
+    const SectionReader reader(section, ConfigSection::kOptionsData, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    options.clear();
+    if (section.isNull())
+        return true;
+    // Members come in ascending key order: JsonCpp keeps them sorted.
+    std::string text;
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        ShapeData option;
+        option.name = member.name();
+        option.bytes.resize(1);
+        if (!reader.Text(option.name, text) ||
+            !reader.ByteTextValue(option.name, text, option.bytes[0]))
+            return false;
+        // The choice index itself is not read back: it is set again when the
+        // device's options are shown.
+        option.literal = text.find_first_of("Ss") == std::string::npos;
+        options.push_back(std::move(option));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem)
+{
+    wxCHECK_MSG(root.isObject(), false, "a configuration document is an object");
+    return ReadSettings(root[ConfigSection::kSettings], record, problem) &&
+           ReadDataLines(root[ConfigSection::kFlashData], ConfigSection::kFlashData,
+                         record.ProgramFlashData, problem) &&
+           ReadDataLines(root[ConfigSection::kEepromData], ConfigSection::kEepromData,
+                         record.ProgramEEPROMData, problem) &&
+           ReadOptions(root[ConfigSection::kOptionsData], record.ProgramOptionsData, problem);
+}
+
+Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
+{
+    Json::Value section(Json::objectValue);
+    for (const FlagField& flag : kFlagFields)
+        section[flag.key] = record.*flag.field;
+    for (const TextField& text : kTextFields)
+        section[text.key] = record.*text.field;
+    section[kEraseTypeKey] = record.EraseType;
+    section[kSpecifiedAddressKey] = record.specified.address;
+    section[kSpecifiedDataKey] =
+        record.specified.bytes.empty() ? std::string() : record.specified.bytes[0].str();
+    return section;
+}
+
+Json::Value MakeDataSection(const std::vector<ShapeData>& lines)
+{
+    Json::Value section(Json::objectValue);
+    std::string data;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string number = std::to_string(index);
+        data.clear();
+        for (const ByteText& byte : lines[index].bytes)
+            data.append(byte.view());
+        section[kAddressPrefix + number] = lines[index].address;
+        section[kDataPrefix + number] = data;
+    }
+    return section;
+}
+
+std::string OptionValueText(const ShapeData& option)
+{
+    const bool hasValue = !option.bytes.empty() && !option.bytes[0].empty();
+    if (option.literal)
+        return hasValue ? option.bytes[0].str() : std::string("0x00");
+    return "S:" + std::to_string(hasValue ? option.choice : 0);
+}
+
+Json::Value MakeOptionsSection(const std::vector<ShapeData>& options)
+{
+    Json::Value section(Json::objectValue);
+    for (const ShapeData& option : options)
+        section[option.name] = OptionValueText(option);
+    return section;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ProgramConfigRecord.h"
+
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+// The JSON layout of a program configuration: one object with the sections
+// below, each holding the record's fields under their own names.
+namespace ConfigSection {
+inline constexpr char kEepromData[] = "ProgramEEPROMData";
+inline constexpr char kFlashData[] = "ProgramFlashData";
+inline constexpr char kOptionsData[] = "ProgramOptionsData";
+inline constexpr char kSettings[] = "ProgramSettings";
+} // namespace ConfigSection
+
+// Reads the four sections of `root` into `record`. A section the document
+// lacks is added to it as a null member and reads as empty, so it is written
+// back as null unless a save rebuilds it. False when a value's JSON type cannot
+// become its field's type, a section is not an object, or a text cannot be
+// held as a byte text; `problem` then names the value and says why.
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem);
+
+// The sections as a save rebuilds them from a record.
+Json::Value MakeSettingsSection(const ProgramConfigRecord& record);
+Json::Value MakeDataSection(const std::vector<ShapeData>& lines);
+Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
+
+// The string an option line is stored as: its literal value ("0x1F"), or "S:"
+// and its choice index for a choice option.
+std::string OptionValueText(const ShapeData& option);

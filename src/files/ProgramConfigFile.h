@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppFile.h"
+#include "ProgramConfigRecord.h"
+
+#include <json/value.h>
+
+#include <mutex>
+
+// How the last load of a configuration ended.
+enum class ConfigLoadResult {
+    Loaded,
+    NotFound,    // no file at the path
+    OpenFailed,  // the file exists but cannot be read: the caller shows
+                 // kOpenConfigFailedText
+    Unusable,    // the text is not a configuration: not JSON, cut short, no
+                 // settings, or a value of the wrong type
+};
+
+// What a save did.
+enum class ConfigSaveResult {
+    Unchanged,    // the record equals the one held; nothing was written
+    Written,
+    NotLoaded,    // the load failed, so there is nothing to write back to
+    WriteFailed,  // the old file is untouched: the caller shows kWriteConfigFailedText
+};
+
+// The texts of the "Error" message boxes the caller shows, on the GUI thread,
+// for a configuration that cannot be opened or written.
+inline constexpr char kOpenConfigFailedText[] = "Open config file failed!";
+inline constexpr char kWriteConfigFailedText[] = "Write config file failed!";
+
+// A program configuration file (JSON, "*.pcf"): reads the job into a record
+// and writes a changed record back.
+class ProgramConfigFile : public AppFile {
+public:
+    // Stores the path and loads it.
+    explicit ProgramConfigFile(const wxString& path);
+
+    // True when the file held a whole, well-typed configuration. Any other
+    // outcome leaves an empty record and IsOk false.
+    bool Load(const wxString& path) override;
+    bool IsOk() const override;
+
+    ProgramConfigRecord GetRecord() const;
+    ConfigLoadResult GetLoadResult() const;
+    // Why the last load failed, with the file and the place in it; empty
+    // after a good load.
+    wxString GetErrorDetail() const;
+
+    // Writes the record to the file if it differs from the one held, keeping
+    // the sections of the file that a save does not rebuild. The held record
+    // takes the new values even when writing fails.
+    ConfigSaveResult SaveRecord(const ProgramConfigRecord& record);
+
+private:
+    ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root, std::string& problem);
+    bool MergeChanges(const ProgramConfigRecord& record);
+
+    // Guards everything below: the file thread loads and saves, and the
+    // Save As command saves from the GUI thread.
+    mutable std::mutex m_mutex;
+    ProgramConfigRecord m_record;
+    Json::Value m_root{Json::objectValue};
+    ConfigLoadResult m_loadResult = ConfigLoadResult::NotFound;
+    wxString m_errorDetail;
+};

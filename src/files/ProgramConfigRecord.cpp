@@ -1,0 +1,30 @@
+#include "ProgramConfigRecord.h"
+
+#include <tuple>
+
+namespace {
+
+// Everything but the three data lists, so that saving can tell a change of the
+// settings apart from a change of the data.
+auto ScalarFields(const ProgramConfigRecord& r)
+{
+    return std::tie(r.MemoryDeviceName, r.MemorySelectFlash, r.MemorySelectEEPROM,
+                    r.MemorySelectOptions, r.BlankCheck, r.Programming, r.Verify, r.EraseType,
+                    r.ProgramTimesEnable, r.ProgramTimes, r.EncryptEnable, r.EncryptString,
+                    r.specified, r.SpecifiedAddrEnable, r.SpecifiedIncreaseEnable,
+                    r.UserExternalPower, r.TargetFile);
+}
+
+} // namespace
+
+bool SameSettings(const ProgramConfigRecord& a, const ProgramConfigRecord& b)
+{
+    return ScalarFields(a) == ScalarFields(b);
+}
+
+bool operator==(const ProgramConfigRecord& a, const ProgramConfigRecord& b)
+{
+    return SameSettings(a, b) && a.ProgramFlashData == b.ProgramFlashData &&
+           a.ProgramEEPROMData == b.ProgramEEPROMData &&
+           a.ProgramOptionsData == b.ProgramOptionsData;
+}

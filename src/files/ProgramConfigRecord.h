@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ShapeData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Erase types of a job (the record's EraseType).
+namespace EraseMode {
+constexpr int32_t None = 0;
+constexpr int32_t Chip = 1;
+constexpr int32_t Sectors = 2;
+constexpr int32_t Bank = 3;
+} // namespace EraseMode
+
+// One programming job: the target device, which memories and operations take
+// part, and the data. The field names are the keys of the configuration file.
+struct ProgramConfigRecord {
+    ProgramConfigRecord() { specified.bytes.resize(1); }
+
+    std::string MemoryDeviceName;
+    bool MemorySelectFlash = false;
+    bool MemorySelectEEPROM = false;
+    bool MemorySelectOptions = false;
+    bool BlankCheck = false;
+    bool Programming = false;
+    bool Verify = false;
+    int32_t EraseType = EraseMode::None;
+    bool ProgramTimesEnable = false;
+    std::string ProgramTimes;
+    bool EncryptEnable = false;
+    std::string EncryptString;
+    // The specified address line: its address is SpecifiedAddress and its first
+    // byte text SpecifiedData; it always holds that one byte text.
+    ShapeData specified;
+    bool SpecifiedAddrEnable = false;
+    bool SpecifiedIncreaseEnable = false;
+    bool UserExternalPower = false;
+    std::string TargetFile;
+    std::vector<ShapeData> ProgramFlashData;
+    std::vector<ShapeData> ProgramEEPROMData;
+    std::vector<ShapeData> ProgramOptionsData;
+};
+
+bool operator==(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
+// Equal in every field but the three data lists (the specified line counts).
+bool SameSettings(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
+inline bool operator!=(const ProgramConfigRecord& a, const ProgramConfigRecord& b)
+{
+    return !(a == b);
+}
