@@ -1,6 +1,9 @@
 #include "AppFileFactory.h"
 
 #include "AppConfigFile.h"
+#include "DeviceConfigFile.h"
+#include "DeviceListFile.h"
+#include "ProgramConfigFile.h"
 #include "ProgramFile.h"
 
 #include <wx/debug.h>
@@ -54,16 +57,15 @@ AppFileFactory::AppFileFactory()
     m_creators[PROGRAM_EEPROM_FILE] = MakeCreator<ProgramFile>();
     m_creators[FIRMWARE_FILE] = MakeCreator<ProgramFile>();
     m_creators[COMPARE_FILE] = MakeCreator<ProgramFile>();
+    m_creators[PROGRAM_CONFIG_FILE] = MakeCreator<ProgramConfigFile>();
+    m_creators[DEVICE_LIST_FILE] = MakeCreator<DeviceListFile>();
+    // Unscrambles the requested description in memory.
+    m_creators[DEVICE_CONFIG_FILE] = MakeCreator<DeviceConfigFile>();
 
     // ---- Kinds whose classes are still to come -------------------------------
     // Each becomes MakeCreator<TheClass>() here once its class exists in this
-    // library. DEVICE_CONFIG_FILE then needs a creator of its own: it builds
-    // the object on a descrambled copy of the requested file and deletes the
-    // copy. USBMS_FILE lives with the USB link, which is built on this library,
-    // so the device library installs it with SetCreator instead.
-    m_creators[PROGRAM_CONFIG_FILE] = PlainNamedFile();
-    m_creators[DEVICE_LIST_FILE] = PlainNamedFile();
-    m_creators[DEVICE_CONFIG_FILE] = PlainNamedFile();
+    // library. USBMS_FILE lives with the USB link, which is built on this
+    // library, so the device library installs it with SetCreator instead.
     m_creators[LANGUAGE_CONFIG_FILE] = PlainNamedFile();
     m_creators[USBMS_FILE] = PlainNamedFile();
     m_creators[VERSION_CONFIG_FILE] = PlainNamedFile();
