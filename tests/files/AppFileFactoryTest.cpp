@@ -54,12 +54,15 @@ std::vector<RuleCase> RuleCases()
     };
 }
 
+// The rules alone, with stand-ins that keep the requested name: what the
+// real classes make of their names is theirs to show.
 TEST(AppFileFactory, KeepAndReplaceRules)
 {
     ScratchFolder scratch;
     for (const RuleCase& row : RuleCases()) {
         SCOPED_TRACE(row.what);
         AppFileFactory factory;
+        factory.SetCreator(row.kind, [](const wxString& name) { return std::make_shared<AppFile>(name); });
         const auto name = [&](const char* given) { return *given ? scratch.PathOf(given) : wxString(); };
         std::shared_ptr<AppFile> first = factory.GetFile(row.kind, name(row.firstName));
         std::shared_ptr<AppFile> second = factory.GetFile(row.kind, name(row.secondName));

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ByteText, HoldsShortTextsInline)
 {
-    static_assert(sizeof(ByteText) == 3, "a byte text costs three bytes");
+    static_assert(sizeof(ByteText) == ByteText::kCapacity + 1, "the text lives inline, with its terminator");
     EXPECT_STREQ(ByteText::FromByte(0x00).c_str(), "00");
     EXPECT_STREQ(ByteText::FromByte(0x3F).c_str(), "3F");
     EXPECT_STREQ(ByteText::FromByte(0xFF).c_str(), "FF");
@@ -26,7 +26,8 @@ TEST(ByteText, FitsSaysWhatCanBeHeld)
 {
     EXPECT_TRUE(ByteText::Fits("AB"));
     EXPECT_TRUE(ByteText::Fits(""));
-    EXPECT_FALSE(ByteText::Fits("ABC"));
+    EXPECT_TRUE(ByteText::Fits(std::string(ByteText::kCapacity, 'A')));
+    EXPECT_FALSE(ByteText::Fits(std::string(ByteText::kCapacity + 1, 'A')));
 }
 
 TEST(FormatAddressText, IsEightUpperCaseDigits)
