@@ -12,7 +12,7 @@ ByteText::ByteText(const char* text) noexcept
 
 ByteText::ByteText(std::string_view text) noexcept
 {
-    wxCHECK_RET(Fits(text), "a byte text holds at most two characters");
+    wxCHECK_RET(Fits(text), "a byte text holds at most seven characters");
     wxCHECK_RET(text.find('\0') == std::string_view::npos, "a byte text holds no NUL character");
     std::memcpy(m_text, text.data(), text.size());
 }

@@ -9,11 +9,11 @@
 
 // The text of one data byte, "3F". Images hold one of these per byte, so the
 // text lives inline: a heap string per byte would cost more than twice the
-// memory the whole line is allowed.
+// memory the whole line is allowed. Image bytes are two digits; option values
+// keep their prefix ("0x1F"), so a text may hold up to seven characters.
 class ByteText {
 public:
-    // Every byte text is two hexadecimal digits; one digit is accepted too.
-    static constexpr size_t kCapacity = 2;
+    static constexpr size_t kCapacity = 7;
 
     ByteText() noexcept = default;
     // Implicit, so a list of byte texts can be written as {"3F", "00"}.
@@ -34,7 +34,7 @@ public:
     static bool Fits(std::string_view text) noexcept { return text.size() <= kCapacity; }
 
     const char* c_str() const noexcept { return m_text; }
-    size_t size() const noexcept { return m_text[1] != '\0' ? 2 : (m_text[0] != '\0' ? 1 : 0); }
+    size_t size() const noexcept { return std::char_traits<char>::length(m_text); }
     bool empty() const noexcept { return m_text[0] == '\0'; }
     std::string_view view() const noexcept { return std::string_view(m_text, size()); }
     std::string str() const { return std::string(view()); }
@@ -46,7 +46,7 @@ public:
     friend bool operator!=(const ByteText& a, const ByteText& b) noexcept { return !(a == b); }
 
 private:
-    // Two characters and the terminator; unused places stay zero so that
+    // The characters and the terminator; unused places stay zero so that
     // equality can compare the whole array.
     char m_text[kCapacity + 1] = {};
 };
