@@ -71,7 +71,8 @@ Measurement MeasureOnce(const wxString& path)
         result.loaded = image.GetStatusText() == ImageStatus::kSuccess;
         result.imageBytes = ImageBytes(image);
         if (peakReset && before >= 0 && peak >= 0 && result.imageBytes > 0)
-            result.memoryPerByte = static_cast<double>(peak - before) / static_cast<double>(result.imageBytes);
+            result.memoryPerByte =
+                static_cast<double>(peak - before) / static_cast<double>(result.imageBytes);
     }
     measured = result;
     return result;

@@ -1,13 +1,9 @@
 #include "AppConfigFile.h"
 
 AppConfigFile::AppConfigFile(const wxString& path)
-    : AppInitFile(path),
-      AppFile(path),
-      m_language(ReadText(kLanguageKey)),
-      m_programConfig(ReadText(kProgramConfigKey)),
-      m_appTitle(ReadText(kAppTitleKey)),
-      m_version(ReadText(kVersionKey)),
-      m_firmwareVersion(ReadText(kFirmwareVersionKey))
+    : AppInitFile(path), AppFile(path), m_language(ReadText(kLanguageKey)),
+      m_programConfig(ReadText(kProgramConfigKey)), m_appTitle(ReadText(kAppTitleKey)),
+      m_version(ReadText(kVersionKey)), m_firmwareVersion(ReadText(kFirmwareVersionKey))
 {
 }
 
@@ -24,7 +20,10 @@ wxString AppConfigFile::GetLanguage() const
     return m_language;
 }
 
-bool AppConfigFile::IsChineseSelected() const { return GetLanguage() == "ch"; }
+bool AppConfigFile::IsChineseSelected() const
+{
+    return GetLanguage() == "ch";
+}
 
 void AppConfigFile::SetLanguage(const wxString& language)
 {

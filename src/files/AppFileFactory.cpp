@@ -91,7 +91,8 @@ std::shared_ptr<AppFile> AppFileFactory::GetFile(int kind, const wxString& name)
     return GetKeptFile(kind, rule.renewal, ownName);
 }
 
-std::shared_ptr<AppFile> AppFileFactory::GetKeptFile(int kind, Renewal renewal, const wxString& name)
+std::shared_ptr<AppFile> AppFileFactory::GetKeptFile(int kind, Renewal renewal,
+                                                     const wxString& name)
 {
     wxCHECK_MSG(kind >= 0 && kind < kKeptKindSlots, Create(kind, name), "kept kind without a slot");
     // Declared before the lock: a replaced object is released after the lock

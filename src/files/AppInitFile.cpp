@@ -68,7 +68,8 @@ std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
     std::vector<wxString> names;
     wxString name;
     long cookie = 0;
-    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
+    for (bool more = config.GetFirstEntry(name, cookie); more;
+         more = config.GetNextEntry(name, cookie))
         names.push_back(name);
     return names;
 }
@@ -108,8 +109,9 @@ std::vector<wxString> AppInitFile::GetEntryNames(const wxString& groupPath) cons
     // file, entries added since reading it last.
     std::vector<wxString> ordered;
     for (const wxString& inFile : m_entryOrder.EntryNames(group)) {
-        auto match = std::find_if(present.begin(), present.end(),
-                                  [&](const wxString& name) { return name.IsSameAs(inFile, false); });
+        auto match = std::find_if(present.begin(), present.end(), [&](const wxString& name) {
+            return name.IsSameAs(inFile, false);
+        });
         if (match != present.end()) {
             ordered.push_back(*match);
             present.erase(match);

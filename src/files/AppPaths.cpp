@@ -11,7 +11,10 @@ namespace {
 std::mutex g_overrideMutex;
 wxString g_overrideDir;
 
-wxString ExecutableFolder() { return AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath()); }
+wxString ExecutableFolder()
+{
+    return AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath());
+}
 
 } // namespace
 
@@ -38,9 +41,18 @@ wxString GetAppDir()
     return wxString(executableFolder.wc_str());
 }
 
-wxString GetConfigDir() { return GetAppDir() + "app/config/"; }
-wxString GetDeviceDir() { return GetAppDir() + "app/device/"; }
-wxString GetResourceDir() { return GetAppDir() + "app/resource/"; }
+wxString GetConfigDir()
+{
+    return GetAppDir() + "app/config/";
+}
+wxString GetDeviceDir()
+{
+    return GetAppDir() + "app/device/";
+}
+wxString GetResourceDir()
+{
+    return GetAppDir() + "app/resource/";
+}
 
 void SetAppDirForTesting(const wxString& folder)
 {

@@ -36,7 +36,8 @@ ImageReadResult BinaryImageReader::Read(const wxString& path, std::vector<ShapeD
     const size_t firstNewLine = lines.size();
     std::vector<char> buffer(256 * 1024);
     uint64_t offset = 0;
-    for (size_t read; offset < readable && (read = stream.Read(buffer.data(), buffer.size())) > 0;) {
+    for (size_t read;
+         offset < readable && (read = stream.Read(buffer.data(), buffer.size())) > 0;) {
         const size_t usable = static_cast<size_t>(std::min<uint64_t>(read, readable - offset));
         for (size_t index = 0; index < usable; ++index, ++offset)
             AppendByte(lines, offset, static_cast<uint8_t>(buffer[index]));

@@ -13,7 +13,10 @@ namespace {
 // the rest is.
 constexpr size_t kHeaderLength = 9;
 // A record is its header, two digits per data byte and two checksum digits.
-constexpr size_t RecordLength(int count) { return kHeaderLength + 2 * static_cast<size_t>(count) + 2; }
+constexpr size_t RecordLength(int count)
+{
+    return kHeaderLength + 2 * static_cast<size_t>(count) + 2;
+}
 constexpr size_t kShortestRecord = RecordLength(0);
 // How much of a bad record a message quotes.
 constexpr size_t kQuotedLength = 60;
@@ -67,7 +70,8 @@ size_t CountRecordStarts(ImageFileStream& stream)
 wxString Quote(const char* text, size_t length)
 {
     length = std::min(length, kQuotedLength);
-    const char* end = std::find_if(text, text + length, [](char c) { return c == '\r' || c == '\n'; });
+    const char* end =
+        std::find_if(text, text + length, [](char c) { return c == '\r' || c == '\n'; });
     return "\"" + wxString::From8BitData(text, static_cast<size_t>(end - text)) + "\"";
 }
 
@@ -184,7 +188,8 @@ HexImageReader::Next HexImageReader::ApplyRecord(const char* record, int type, u
     case kExtendedSegmentAddress:
     case kExtendedLinearAddress: {
         if (count < 2)
-            return Fail(ImageStatus::kFormatError, record, length, "address record without its address");
+            return Fail(ImageStatus::kFormatError, record, length,
+                        "address record without its address");
         const uint64_t value = static_cast<uint64_t>(data[0]) << 8 | data[1];
         m_base = type == kExtendedSegmentAddress ? value << 4 : value << 16;
         return Next::Continue;
@@ -199,12 +204,12 @@ HexImageReader::Next HexImageReader::ApplyRecord(const char* record, int type, u
     }
 }
 
-HexImageReader::Next HexImageReader::Fail(const char* status, const char* record, size_t recordLength,
-                                          const wxString& why)
+HexImageReader::Next HexImageReader::Fail(const char* status, const char* record,
+                                          size_t recordLength, const wxString& why)
 {
     m_result.status = status;
-    m_result.detail =
-        wxString::Format("%s line %lu: %s: %s", m_path, m_lineNumber, why, Quote(record, recordLength));
+    m_result.detail = wxString::Format("%s line %lu: %s: %s", m_path, m_lineNumber, why,
+                                       Quote(record, recordLength));
     return Next::Stop;
 }
 

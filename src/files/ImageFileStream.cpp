@@ -28,7 +28,10 @@ size_t ImageFileStream::Read(char* buffer, size_t capacity)
     return std::fread(buffer, 1, capacity, m_file);
 }
 
-bool ImageFileStream::HasReadError() const { return m_file == nullptr || std::ferror(m_file) != 0; }
+bool ImageFileStream::HasReadError() const
+{
+    return m_file == nullptr || std::ferror(m_file) != 0;
+}
 
 bool ImageFileStream::Rewind()
 {

@@ -18,7 +18,10 @@ wxString UnescapeName(const wxString& text)
     return name;
 }
 
-bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Where the part of `line` from `start` ends at an unescaped `stop`, or npos.
 size_t FindUnescaped(const wxString& line, size_t start, wxUniChar stop)
@@ -66,8 +69,9 @@ void IniEntryOrder::AddEntryLine(const wxString& line, size_t start)
     written.Trim(true);
     const wxString name = UnescapeName(written);
     std::vector<wxString>& names = m_entriesByGroup[m_currentGroup];
-    const bool known = std::any_of(names.begin(), names.end(),
-                                   [&](const wxString& seen) { return seen.IsSameAs(name, false); });
+    const bool known = std::any_of(names.begin(), names.end(), [&](const wxString& seen) {
+        return seen.IsSameAs(name, false);
+    });
     if (!known)
         names.push_back(name);
 }

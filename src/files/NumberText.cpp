@@ -37,7 +37,33 @@ bool AccumulateDigits(const wxString& text, size_t begin, size_t end, int base, 
     return true;
 }
 
-bool IsBlank(wxUniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Narrows [begin, end) to the text without blanks at either end.
+void TrimBlanks(const wxString& text, size_t& begin, size_t& end)
+{
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+}
+
+bool HasHexPrefix(const wxString& text, size_t at, size_t end)
+{
+    return at + 1 < end && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+// The notation the text shows as written, a sign included: "-0x10" is not
+// written in hexadecimal notation even though it is read as hexadecimal.
+int NotationOf(const wxString& text, size_t begin, size_t end)
+{
+    if (HasHexPrefix(text, begin, end))
+        return kNotationHexadecimal;
+    return text[begin] == '0' ? kNotationOctal : kNotationDecimal;
+}
 
 } // namespace
 
@@ -66,36 +92,30 @@ bool ParseNumberText(const wxString& text, int64_t* value, int* notation)
 {
     size_t begin = 0;
     size_t end = text.length();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
+    TrimBlanks(text, begin, end);
     if (begin == end)
         return false;
-
-    const bool hexadecimal = end - begin >= 2 && text[begin] == '0' && (text[begin + 1] == 'x' || text[begin + 1] == 'X');
-    const bool octal = !hexadecimal && text[begin] == '0';
 
     size_t digits = begin;
     const bool negative = text[digits] == '-';
     if (negative || text[digits] == '+')
         ++digits;
     int base = 10;
-    if (digits + 1 < end && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X')) {
+    if (HasHexPrefix(text, digits, end)) {
         base = 16;
         digits += 2;
     } else if (digits < end && text[digits] == '0') {
         base = 8;
     }
 
-    const uint64_t maximum = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
+    const uint64_t signedMaximum = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     uint64_t magnitude = 0;
-    if (!AccumulateDigits(text, digits, end, base, maximum, magnitude))
+    if (!AccumulateDigits(text, digits, end, base, signedMaximum + (negative ? 1 : 0), magnitude))
         return false;
 
     if (value != nullptr)
         *value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     if (notation != nullptr)
-        *notation = hexadecimal ? kNotationHexadecimal : (octal ? kNotationOctal : kNotationDecimal);
+        *notation = NotationOf(text, begin, end);
     return true;
 }

@@ -6,9 +6,15 @@
 
 #include <wx/filename.h>
 
-ProgramFile::ProgramFile(const wxString& path) { Load(path); }
+ProgramFile::ProgramFile(const wxString& path)
+{
+    Load(path);
+}
 
-bool ProgramFile::IsOk() const { return true; }
+bool ProgramFile::IsOk() const
+{
+    return true;
+}
 
 bool ProgramFile::Load(const wxString& path)
 {

@@ -8,7 +8,10 @@ bool operator==(const ShapeData& a, const ShapeData& b)
            a.number == b.number && a.literal == b.literal && a.choice == b.choice;
 }
 
-bool operator!=(const ShapeData& a, const ShapeData& b) { return !(a == b); }
+bool operator!=(const ShapeData& a, const ShapeData& b)
+{
+    return !(a == b);
+}
 
 std::ostream& operator<<(std::ostream& stream, const ShapeData& line)
 {

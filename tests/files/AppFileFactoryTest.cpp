@@ -30,24 +30,37 @@ struct RuleCase {
 std::vector<RuleCase> RuleCases()
 {
     return {
-        {"settings: made once, later names ignored", APP_CONFIG_FILE, "a.prog", "b.prog", true, true},
-        {"Flash image: made again for the same name", PROGRAM_FLASH_FILE, "a.hex", "a.hex", false, true},
-        {"EEPROM image: the same name returns the kept one", PROGRAM_EEPROM_FILE, "a.hex", "a.hex", true, true},
-        {"EEPROM image: another name makes a new one", PROGRAM_EEPROM_FILE, "a.hex", "b.hex", false, true},
-        {"EEPROM image: names differing in case differ", PROGRAM_EEPROM_FILE, "a.hex", "A.hex", false, true},
-        {"firmware image: made again for the same name", FIRMWARE_FILE, "a.hex", "a.hex", false, true},
-        {"configuration: an empty name returns the kept one", PROGRAM_CONFIG_FILE, "a.pcf", "", true, true},
-        {"configuration: the same name returns the kept one", PROGRAM_CONFIG_FILE, "a.pcf", "a.pcf", true, true},
-        {"configuration: another name makes a new one", PROGRAM_CONFIG_FILE, "a.pcf", "b.pcf", false, true},
-        {"product list: an empty name returns the kept one", DEVICE_LIST_FILE, "a_product_list.txt", "", true, true},
-        {"product list: another name makes a new one", DEVICE_LIST_FILE, "a_product_list.txt", "b_product_list.txt",
+        {"settings: made once, later names ignored", APP_CONFIG_FILE, "a.prog", "b.prog", true,
+         true},
+        {"Flash image: made again for the same name", PROGRAM_FLASH_FILE, "a.hex", "a.hex", false,
+         true},
+        {"EEPROM image: the same name returns the kept one", PROGRAM_EEPROM_FILE, "a.hex", "a.hex",
+         true, true},
+        {"EEPROM image: another name makes a new one", PROGRAM_EEPROM_FILE, "a.hex", "b.hex", false,
+         true},
+        {"EEPROM image: names differing in case differ", PROGRAM_EEPROM_FILE, "a.hex", "A.hex",
          false, true},
-        {"device description: the same name returns the kept one", DEVICE_CONFIG_FILE, "a.dvc", "a.dvc", true, true},
+        {"firmware image: made again for the same name", FIRMWARE_FILE, "a.hex", "a.hex", false,
+         true},
+        {"configuration: an empty name returns the kept one", PROGRAM_CONFIG_FILE, "a.pcf", "",
+         true, true},
+        {"configuration: the same name returns the kept one", PROGRAM_CONFIG_FILE, "a.pcf", "a.pcf",
+         true, true},
+        {"configuration: another name makes a new one", PROGRAM_CONFIG_FILE, "a.pcf", "b.pcf",
+         false, true},
+        {"product list: an empty name returns the kept one", DEVICE_LIST_FILE, "a_product_list.txt",
+         "", true, true},
+        {"product list: another name makes a new one", DEVICE_LIST_FILE, "a_product_list.txt",
+         "b_product_list.txt", false, true},
+        {"device description: the same name returns the kept one", DEVICE_CONFIG_FILE, "a.dvc",
+         "a.dvc", true, true},
         {"device description: an empty name differs", DEVICE_CONFIG_FILE, "a.dvc", "", false, true},
         {"language texts: made once", LANGUAGE_CONFIG_FILE, "language.mo", "other.mo", true, true},
         {"device: made once", USBMS_FILE, "", "", true, true},
-        {"comparison image: made every time, kept by nobody", COMPARE_FILE, "a.hex", "a.hex", false, false},
-        {"version description: made every time, kept by nobody", VERSION_CONFIG_FILE, "v.ini", "v.ini", false, false},
+        {"comparison image: made every time, kept by nobody", COMPARE_FILE, "a.hex", "a.hex", false,
+         false},
+        {"version description: made every time, kept by nobody", VERSION_CONFIG_FILE, "v.ini",
+         "v.ini", false, false},
         {"kind 8: a plain object every time", 8, "x", "x", false, false},
         {"kind 12: a plain object every time", 12, "x", "x", false, false},
         {"a negative kind: a plain object every time", -1, "x", "x", false, false},
@@ -62,8 +75,11 @@ TEST(AppFileFactory, KeepAndReplaceRules)
     for (const RuleCase& row : RuleCases()) {
         SCOPED_TRACE(row.what);
         AppFileFactory factory;
-        factory.SetCreator(row.kind, [](const wxString& name) { return std::make_shared<AppFile>(name); });
-        const auto name = [&](const char* given) { return *given ? scratch.PathOf(given) : wxString(); };
+        factory.SetCreator(row.kind,
+                           [](const wxString& name) { return std::make_shared<AppFile>(name); });
+        const auto name = [&](const char* given) {
+            return *given ? scratch.PathOf(given) : wxString();
+        };
         std::shared_ptr<AppFile> first = factory.GetFile(row.kind, name(row.firstName));
         std::shared_ptr<AppFile> second = factory.GetFile(row.kind, name(row.secondName));
         ASSERT_TRUE(first && second);
@@ -110,7 +126,8 @@ TEST(AppFileFactory, KeptImageIsNotReadAgain)
 {
     ScratchFolder scratch;
     AppFileFactory factory;
-    const wxString path = scratch.Write("eeprom.hex", DataRecord(0, {0x01}) + "\n" + EndRecord() + "\n");
+    const wxString path =
+        scratch.Write("eeprom.hex", DataRecord(0, {0x01}) + "\n" + EndRecord() + "\n");
     const auto first = factory.GetFileAs<ProgramFile>(PROGRAM_EEPROM_FILE, path);
     scratch.Write("eeprom.hex", "");
     EXPECT_EQ(factory.GetFileAs<ProgramFile>(PROGRAM_EEPROM_FILE, path)->GetLines().size(), 1u);
@@ -121,7 +138,8 @@ TEST(AppFileFactory, ReplacedObjectLivesWhileACallerHoldsIt)
 {
     ScratchFolder scratch;
     AppFileFactory factory;
-    const wxString path = scratch.Write("flash.hex", DataRecord(0, {0x01}) + "\n" + EndRecord() + "\n");
+    const wxString path =
+        scratch.Write("flash.hex", DataRecord(0, {0x01}) + "\n" + EndRecord() + "\n");
     std::shared_ptr<ProgramFile> held = factory.GetFileAs<ProgramFile>(PROGRAM_FLASH_FILE, path);
     const std::weak_ptr<ProgramFile> watch = held;
 
@@ -139,7 +157,8 @@ TEST(AppFileFactory, CreatorOfAKindCanBeSupplied)
         bool Load(const wxString&) override { return true; }
     };
     AppFileFactory factory;
-    factory.SetCreator(USBMS_FILE, [](const wxString&) { return std::make_shared<DeviceStandIn>(); });
+    factory.SetCreator(USBMS_FILE,
+                       [](const wxString&) { return std::make_shared<DeviceStandIn>(); });
     const auto device = factory.GetFileAs<DeviceStandIn>(USBMS_FILE, wxString());
     ASSERT_TRUE(device);
     EXPECT_EQ(factory.GetFile(USBMS_FILE, wxString()), device);
@@ -158,7 +177,8 @@ TEST(AppFileFactory, StartUpAndExitWithTheInstalledSettings)
     SetAppDirForTesting(scratch.Folder());
 
     AppFileFactory factory;
-    const auto atStart = factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, GetAppDir() + "app/app.prog");
+    const auto atStart =
+        factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, GetAppDir() + "app/app.prog");
     ASSERT_TRUE(atStart);
     EXPECT_FALSE(atStart->IsChineseSelected());
     EXPECT_FALSE(atStart->GetAppTitle().empty());
@@ -189,7 +209,8 @@ TEST(AppFileFactory, ConcurrentRequests)
         std::string text;
         for (int line = 0; line <= index; ++line)
             text += DataRecord(static_cast<unsigned>(line * 16), Counting(16)) + "\r\n";
-        images.push_back(scratch.Write(wxString::Format("image%d.hex", index), text + EndRecord() + "\r\n"));
+        images.push_back(
+            scratch.Write(wxString::Format("image%d.hex", index), text + EndRecord() + "\r\n"));
     }
     const std::vector<wxString> settings = {scratch.PathOf("a.prog"), scratch.PathOf("b.prog")};
 
@@ -202,10 +223,12 @@ TEST(AppFileFactory, ConcurrentRequests)
             const unsigned pick = (seed * 7 + round * 13) % 3;
             for (int kind : {PROGRAM_FLASH_FILE, PROGRAM_EEPROM_FILE, COMPARE_FILE}) {
                 const auto image = factory.GetFileAs<ProgramFile>(kind, images[pick]);
-                if (!image || image->GetFileName() != images[pick] || image->GetLines().size() != pick + 1)
+                if (!image || image->GetFileName() != images[pick] ||
+                    image->GetLines().size() != pick + 1)
                     ++wrongAnswers;
             }
-            const auto config = factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, settings[round % 2]);
+            const auto config =
+                factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, settings[round % 2]);
             if (!config || !factory.GetFile(8, "x"))
                 ++wrongAnswers;
             std::lock_guard<std::mutex> lock(seenMutex);

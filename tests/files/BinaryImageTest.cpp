@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Bytes(size_t count) 
+std::string Bytes(size_t count)
 {
     const std::vector<uint8_t> bytes = Counting(count);
     return std::string(bytes.begin(), bytes.end());
@@ -28,18 +28,38 @@ std::vector<BinaryCase> Cases()
 {
     const uint64_t kReal = kImageAddressLimit;
     return {
-        {"40 bytes make lines at 0, 16 and 32 of 16, 16 and 8 bytes", 40, kReal,
-         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16)), Line("0x00000020", Counting(8, 32))},
+        {"40 bytes make lines at 0, 16 and 32 of 16, 16 and 8 bytes",
+         40,
+         kReal,
+         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16)),
+          Line("0x00000020", Counting(8, 32))},
          ImageStatus::kSuccess},
-        {"exactly 16 bytes make one full line", 16, kReal, {Line("0x00000000", Counting(16))}, ImageStatus::kSuccess},
-        {"one byte makes a line of one", 1, kReal, {Line("0x00000000", Counting(1))}, ImageStatus::kSuccess},
+        {"exactly 16 bytes make one full line",
+         16,
+         kReal,
+         {Line("0x00000000", Counting(16))},
+         ImageStatus::kSuccess},
+        {"one byte makes a line of one",
+         1,
+         kReal,
+         {Line("0x00000000", Counting(1))},
+         ImageStatus::kSuccess},
         {"an empty file makes no line", 0, kReal, {}, ImageStatus::kFileEmpty},
-        {"bytes up to the limit are read", 32, 32,
-         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))}, ImageStatus::kSuccess},
-        {"a byte at the limit stops the read; complete lines stay", 33, 32,
-         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))}, ImageStatus::kOverAddress},
-        {"a stop drops the unfinished line", 45, 40,
-         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))}, ImageStatus::kOverAddress},
+        {"bytes up to the limit are read",
+         32,
+         32,
+         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))},
+         ImageStatus::kSuccess},
+        {"a byte at the limit stops the read; complete lines stay",
+         33,
+         32,
+         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))},
+         ImageStatus::kOverAddress},
+        {"a stop drops the unfinished line",
+         45,
+         40,
+         {Line("0x00000000", Counting(16)), Line("0x00000010", Counting(16, 16))},
+         ImageStatus::kOverAddress},
     };
 }
 
@@ -50,7 +70,8 @@ TEST(BinaryImage, FilesGiveTheirLinesAndStatus)
         SCOPED_TRACE(row.what);
         std::vector<ShapeData> lines;
         const ImageReadResult result =
-            BinaryImageReader(row.addressLimit).Read(scratch.Write("image.bin", Bytes(row.fileSize)), lines);
+            BinaryImageReader(row.addressLimit)
+                .Read(scratch.Write("image.bin", Bytes(row.fileSize)), lines);
         EXPECT_EQ(lines, row.lines);
         EXPECT_STREQ(result.status, row.status);
     }
@@ -60,8 +81,8 @@ TEST(BinaryImage, LoadedThroughProgramFile)
 {
     ScratchFolder scratch;
     ProgramFile image(scratch.Write("image.bin", Bytes(20)));
-    EXPECT_EQ(image.GetLines(),
-              (std::vector<ShapeData>{Line("0x00000000", Counting(16)), Line("0x00000010", Counting(4, 16))}));
+    EXPECT_EQ(image.GetLines(), (std::vector<ShapeData>{Line("0x00000000", Counting(16)),
+                                                        Line("0x00000010", Counting(4, 16))}));
     EXPECT_EQ(image.GetStatusText(), ImageStatus::kSuccess);
 }
 

@@ -22,16 +22,16 @@ TEST(ValidateHexAddress, AcceptsBareHexDigitsUpTo32Bits)
     struct Row {
         const char* text;
         bool valid;
-        const char* message;  // null: the message stays untouched
+        const char* message; // null: the message stays untouched
     };
     const std::vector<Row> rows = {
         {"0", true, nullptr},
         {"FFFFFFFF", true, nullptr},
         {"ffffffff", true, nullptr},
-        {"0000000000000000000012AB", true, nullptr},  // leading zeros do not count
+        {"0000000000000000000012AB", true, nullptr}, // leading zeros do not count
         {"100000000", false, kRangeMessage},
         {"7FFFFFFFFFFFFFFF", false, kRangeMessage},
-        {"8000000000000000", false, kNotHexMessage},  // more than a signed 64-bit number holds
+        {"8000000000000000", false, kNotHexMessage}, // more than a signed 64-bit number holds
         {"", false, kNotHexMessage},
         {"0x10", false, kFormatMessage},
         {" 10", false, kFormatMessage},
@@ -108,8 +108,8 @@ TEST(UpdateCrc16, IsCrc16Modbus)
     const std::vector<Row> rows = {
         {"the check value over the digits 1 to 9", "123456789", 0xFFFF, 0x4B37},
         {"no bytes leave the checksum alone", "", 0xFFFF, 0xFFFF},
-        {"a Modbus request (device 1, read 10 registers from 0)", std::string("\x01\x03\x00\x00\x00\x0A", 6),
-         0xFFFF, 0xCDC5},
+        {"a Modbus request (device 1, read 10 registers from 0)",
+         std::string("\x01\x03\x00\x00\x00\x0A", 6), 0xFFFF, 0xCDC5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -137,7 +137,8 @@ TEST(AppDir, IsTheExecutablesFolderWithATrailingSeparator)
     };
     const std::vector<Row> rows = {
 #ifdef __WINDOWS__
-        {"backslashes become forward slashes", "C:\\Program Files\\Velk\\velkprog.exe", "C:/Program Files/Velk/"},
+        {"backslashes become forward slashes", "C:\\Program Files\\Velk\\velkprog.exe",
+         "C:/Program Files/Velk/"},
 #else
         {"a plain folder", "/opt/velk/velkprog", "/opt/velk/"},
         {"a backslash is part of a folder name here", "/opt/odd\\name/velkprog", "/opt/odd\\name/"},

@@ -23,7 +23,8 @@ struct HexCase {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -48,9 +49,10 @@ std::vector<HexCase> Cases()
     const ShapeData sixteenLine = Line("0x00000000", Counting(16));
     return {
         {"records of 16, 8 and 32 bytes give lines of exactly those lengths",
-         sixteen + DataRecord(0x0010, Counting(8, 0x40)) + "\r\n" + DataRecord(0x0018, Counting(32, 0x80)) +
-             "\r\n" + kEnd,
-         {sixteenLine, Line("0x00000010", Counting(8, 0x40)), Line("0x00000018", Counting(32, 0x80))},
+         sixteen + DataRecord(0x0010, Counting(8, 0x40)) + "\r\n" +
+             DataRecord(0x0018, Counting(32, 0x80)) + "\r\n" + kEnd,
+         {sixteenLine, Line("0x00000010", Counting(8, 0x40)),
+          Line("0x00000018", Counting(32, 0x80))},
          ImageStatus::kSuccess},
         {"an extended linear address is shifted left by 16 bits and added to the offset",
          HexRecord(4, 0, {0x12, 0x34}) + "\r\n" + DataRecord(0x5678, {0xAA}) + "\r\n" + kEnd,
@@ -61,7 +63,8 @@ std::vector<HexCase> Cases()
          {Line("0x00012350", "BB")},
          ImageStatus::kSuccess},
         {"a start segment address record carries no data and is passed over",
-         sixteen + HexRecord(3, 0, {0x00, 0x00, 0x01, 0x00}) + "\r\n" + DataRecord(0x0010, {0x01}) + "\r\n" + kEnd,
+         sixteen + HexRecord(3, 0, {0x00, 0x00, 0x01, 0x00}) + "\r\n" + DataRecord(0x0010, {0x01}) +
+             "\r\n" + kEnd,
          {sixteenLine, Line("0x00000010", "01")},
          ImageStatus::kSuccess},
         {"a start linear address record is passed over",
@@ -106,7 +109,8 @@ std::vector<HexCase> Cases()
          {Line("0x3FFEFFF0", Counting(16))},
          ImageStatus::kSuccess},
         {"data whose last byte lies at the limit stops the load",
-         sixteen + HexRecord(4, 0, {0x3F, 0xFE}) + "\r\n" + DataRecord(0xFFF1, Counting(16)) + "\r\n" + kEnd,
+         sixteen + HexRecord(4, 0, {0x3F, 0xFE}) + "\r\n" + DataRecord(0xFFF1, Counting(16)) +
+             "\r\n" + kEnd,
          {sixteenLine},
          ImageStatus::kOverAddress},
         {"data starting past the limit stops the load",
@@ -114,7 +118,8 @@ std::vector<HexCase> Cases()
          {},
          ImageStatus::kOverAddress},
         {"a wrong checksum stops the load; lines before it stay, records after it are not read",
-         sixteen + WithWrongChecksum(DataRecord(0x0010, {0x01})) + "\r\n" + DataRecord(0x0020, {0x02}) + "\r\n" + kEnd,
+         sixteen + WithWrongChecksum(DataRecord(0x0010, {0x01})) + "\r\n" +
+             DataRecord(0x0020, {0x02}) + "\r\n" + kEnd,
          {sixteenLine},
          ImageStatus::kFormatError},
         {"an unsupported record type stops the load",

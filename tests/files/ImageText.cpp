@@ -4,7 +4,8 @@
 
 std::string HexRecord(int type, unsigned offset, const std::vector<uint8_t>& data)
 {
-    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + (offset & 0xFF) + static_cast<unsigned>(type);
+    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + (offset & 0xFF) +
+                   static_cast<unsigned>(type);
     char digits[3];
     std::string record = ":";
     auto append = [&](unsigned value) {
@@ -23,9 +24,15 @@ std::string HexRecord(int type, unsigned offset, const std::vector<uint8_t>& dat
     return record;
 }
 
-std::string DataRecord(unsigned offset, const std::vector<uint8_t>& data) { return HexRecord(0, offset, data); }
+std::string DataRecord(unsigned offset, const std::vector<uint8_t>& data)
+{
+    return HexRecord(0, offset, data);
+}
 
-std::string EndRecord() { return HexRecord(1, 0, {}); }
+std::string EndRecord()
+{
+    return HexRecord(1, 0, {});
+}
 
 std::vector<uint8_t> Counting(size_t count, uint8_t first)
 {

@@ -29,9 +29,11 @@ TEST(ProgramFile, ExtensionChoosesTheReader)
 {
     const std::vector<ExtensionCase> cases = {
         {"upper-case HEX", "image.HEX", kOneByteHex, 1, ImageStatus::kSuccess},
-        {"lower-case hex is compared in upper case", "image.hex", kOneByteHex, 1, ImageStatus::kSuccess},
+        {"lower-case hex is compared in upper case", "image.hex", kOneByteHex, 1,
+         ImageStatus::kSuccess},
         {"ihex is Intel HEX too", "image.ihex", kOneByteHex, 1, ImageStatus::kSuccess},
-        {"bin is raw binary, even with HEX text inside", "image.bin", kOneByteHex, 2, ImageStatus::kSuccess},
+        {"bin is raw binary, even with HEX text inside", "image.bin", kOneByteHex, 2,
+         ImageStatus::kSuccess},
         {"s19 is no format read here", "image.s19", kOneByteHex, 0, ""},
         {"no extension reads nothing", "image", kOneByteHex, 0, ""},
     };
@@ -75,7 +77,8 @@ TEST(ProgramFile, UnreadablePathsStillAnswerOk)
     };
     const std::vector<Row> rows = {
         {"a folder is no file", scratch.PathOf("folder.hex"), false, ImageStatus::kDontExist},
-        {"a file that cannot be read", scratch.PathOf("memory.bin"), true, ImageStatus::kOpenFailed},
+        {"a file that cannot be read", scratch.PathOf("memory.bin"), true,
+         ImageStatus::kOpenFailed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -103,7 +106,8 @@ std::string Assemble(const std::vector<ShapeData>& lines, unsigned long firstAdd
 {
     std::string bytes;
     for (const ShapeData& line : lines) {
-        EXPECT_EQ(std::stoul(line.address, nullptr, 16), firstAddress + bytes.size()) << line.address;
+        EXPECT_EQ(std::stoul(line.address, nullptr, 16), firstAddress + bytes.size())
+            << line.address;
         for (const ByteText& byte : line.bytes)
             bytes += static_cast<char>(std::stoul(byte.str(), nullptr, 16));
     }
@@ -121,13 +125,15 @@ TEST(ProgramFile, ObjcopyImagesReadBackToTheirBinary)
         const char* what;
         unsigned long address;
     };
-    for (const Row& row : {Row{"at address 0", 0x0}, Row{"at the usual Flash address", 0x08000000}}) {
+    for (const Row& row :
+         {Row{"at address 0", 0x0}, Row{"at the usual Flash address", 0x08000000}}) {
         SCOPED_TRACE(row.what);
         ScratchFolder scratch;
         const wxString binaryPath = scratch.Write("image.bin", binary);
         const wxString hexPath = scratch.PathOf("image.hex");
-        const wxString command = wxString::Format("objcopy -I binary -O ihex --change-addresses 0x%lX '%s' '%s'",
-                                                  row.address, binaryPath, hexPath);
+        const wxString command =
+            wxString::Format("objcopy -I binary -O ihex --change-addresses 0x%lX '%s' '%s'",
+                             row.address, binaryPath, hexPath);
         ASSERT_EQ(std::system(command.utf8_str()), 0) << command;
 
         ProgramFile image(hexPath);

@@ -7,13 +7,17 @@
 ScratchFolder::ScratchFolder()
 {
     // The temporary file gives a unique name; the folder takes its place.
-    const wxString unique = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/velk-files-");
+    const wxString unique =
+        wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/velk-files-");
     wxRemoveFile(unique);
     EXPECT_TRUE(wxFileName::Mkdir(unique, wxS_DIR_DEFAULT)) << unique;
     m_folder = unique + "/";
 }
 
-ScratchFolder::~ScratchFolder() { wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE); }
+ScratchFolder::~ScratchFolder()
+{
+    wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+}
 
 wxString ScratchFolder::Write(const wxString& name, const std::string& bytes) const
 {

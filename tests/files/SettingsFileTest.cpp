@@ -15,18 +15,17 @@ using Names = std::vector<wxString>;
 TEST(AppInitFile, EntryNamesComeInFileOrderGroupByGroup)
 {
     ScratchFolder scratch;
-    const wxString path = scratch.Write("device.dvc",
-                                        "top=0\n"
-                                        "[Design_Option/NAME_ADDR_Bit]\n"
-                                        "opt_2 = b\n"
-                                        "; a comment\n"
-                                        "opt_10=c\n"
-                                        "Opt_1=a\n"
-                                        "[Design_Option]\n"
-                                        "zeta=1\n"
-                                        "alpha=2\n"
-                                        "ZETA=3\n"
-                                        "odd\\=name=4\n");
+    const wxString path = scratch.Write("device.dvc", "top=0\n"
+                                                      "[Design_Option/NAME_ADDR_Bit]\n"
+                                                      "opt_2 = b\n"
+                                                      "; a comment\n"
+                                                      "opt_10=c\n"
+                                                      "Opt_1=a\n"
+                                                      "[Design_Option]\n"
+                                                      "zeta=1\n"
+                                                      "alpha=2\n"
+                                                      "ZETA=3\n"
+                                                      "odd\\=name=4\n");
     const AppInitFile file(path);
     struct Row {
         const char* group;
@@ -34,9 +33,10 @@ TEST(AppInitFile, EntryNamesComeInFileOrderGroupByGroup)
     };
     const std::vector<Row> rows = {
         {"/Design_Option/NAME_ADDR_Bit", {"opt_2", "opt_10", "Opt_1"}},
-        {"/Design_Option", {"zeta", "alpha", "odd=name"}},  // a name seen again in other case is one entry
+        {"/Design_Option",
+         {"zeta", "alpha", "odd=name"}}, // a name seen again in other case is one entry
         {"Design_Option/", {"zeta", "alpha", "odd=name"}},
-        {"/design_option", {"zeta", "alpha", "odd=name"}},  // groups match ignoring case
+        {"/design_option", {"zeta", "alpha", "odd=name"}}, // groups match ignoring case
         {"/", {"top"}},
         {"/Missing", {}},
         {"", {"top"}},
@@ -45,7 +45,7 @@ TEST(AppInitFile, EntryNamesComeInFileOrderGroupByGroup)
         SCOPED_TRACE(row.group);
         EXPECT_EQ(file.GetEntryNames(row.group), row.names);
     }
-    EXPECT_EQ(file.ReadText("/Design_Option/zeta"), "3");  // the later value wins
+    EXPECT_EQ(file.ReadText("/Design_Option/zeta"), "3"); // the later value wins
 }
 
 TEST(AppInitFile, EmptyPathReadsAndWritesNothing)
@@ -74,9 +74,10 @@ TEST(AppInitFile, ReadsBadFilesWithoutAWordToTheLog)
     ASSERT_EQ(recorder.count, 1);
 
     {
-        const AppInitFile file(scratch.Write("bad.prog", "[Unclosed\nno equals sign\nkey=1\nkey=2\n"));
+        const AppInitFile file(
+            scratch.Write("bad.prog", "[Unclosed\nno equals sign\nkey=1\nkey=2\n"));
         EXPECT_EQ(file.ReadText("/key"), "2");
-        const AppInitFile folder(scratch.Folder());  // a folder cannot be read as a file
+        const AppInitFile folder(scratch.Folder()); // a folder cannot be read as a file
         EXPECT_TRUE(folder.GetEntryNames("/").empty());
     }
     EXPECT_EQ(recorder.count, 1);
@@ -118,7 +119,7 @@ const wxString kTitle = wxString::FromUTF8("Pr\xC3\xB6grammer");
 
 struct ReadCase {
     const char* what;
-    std::string content;  // empty: no file at all
+    std::string content; // empty: no file at all
     wxString language;
     bool chinese;
     wxString title;
@@ -130,19 +131,21 @@ TEST(AppConfigFile, ReadsTheFiveTexts)
     const std::vector<ReadCase> cases = {
         {"UTF-8 without a byte-order mark", utf8Body, "ch", true, kTitle},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8Body, "ch", true, kTitle},
-        {"ISO-8859-1 (not valid UTF-8)", "[AppSettings]\nLanguage=ch\nAppTitle=Pr\xF6grammer\n", "ch", true, kTitle},
-        {"UTF-16 with a byte-order mark",
-         Utf16("[AppSettings]\nLanguage=ch\n"),
-         "ch", true, wxString()},
+        {"ISO-8859-1 (not valid UTF-8)", "[AppSettings]\nLanguage=ch\nAppTitle=Pr\xF6grammer\n",
+         "ch", true, kTitle},
+        {"UTF-16 with a byte-order mark", Utf16("[AppSettings]\nLanguage=ch\n"), "ch", true,
+         wxString()},
         {"CR LF line ends", "[AppSettings]\r\nLanguage=ch\r\n", "ch", true, wxString()},
         {"upper-case CH selects English", "[AppSettings]\nLanguage=CH\n", "CH", false, wxString()},
-        {"a file without the section", "[Other]\nLanguage=ch\nAppTitle=x\n", wxString(), false, wxString()},
+        {"a file without the section", "[Other]\nLanguage=ch\nAppTitle=x\n", wxString(), false,
+         wxString()},
         {"a missing file", "", wxString(), false, wxString()},
     };
     for (const ReadCase& row : cases) {
         SCOPED_TRACE(row.what);
         ScratchFolder scratch;
-        const wxString path = row.content.empty() ? scratch.PathOf("app.prog") : scratch.Write("app.prog", row.content);
+        const wxString path = row.content.empty() ? scratch.PathOf("app.prog")
+                                                  : scratch.Write("app.prog", row.content);
         const AppConfigFile settings(path);
         EXPECT_EQ(settings.GetLanguage(), row.language);
         EXPECT_EQ(settings.IsChineseSelected(), row.chinese);
@@ -155,13 +158,12 @@ TEST(AppConfigFile, ReadsTheFiveTexts)
 TEST(AppConfigFile, ReadsEveryKey)
 {
     ScratchFolder scratch;
-    const AppConfigFile settings(scratch.Write("app.prog",
-                                               "[AppSettings]\n"
-                                               "Language=en\n"
-                                               "PromgramConfig=default.pcf\n"
-                                               "AppTitle=Velk Programmer\n"
-                                               "Version=1.2.3\n"
-                                               "fw_Version=2.0.0.1\n"));
+    const AppConfigFile settings(scratch.Write("app.prog", "[AppSettings]\n"
+                                                           "Language=en\n"
+                                                           "PromgramConfig=default.pcf\n"
+                                                           "AppTitle=Velk Programmer\n"
+                                                           "Version=1.2.3\n"
+                                                           "fw_Version=2.0.0.1\n"));
     EXPECT_EQ(settings.GetLanguage(), "en");
     EXPECT_EQ(settings.GetProgramConfig(), "default.pcf");
     EXPECT_EQ(settings.GetAppTitle(), "Velk Programmer");
@@ -171,7 +173,7 @@ TEST(AppConfigFile, ReadsEveryKey)
 
 struct SaveCase {
     const char* what;
-    std::string before;  // empty: no file at all
+    std::string before; // empty: no file at all
     std::string after;
 };
 
@@ -179,19 +181,25 @@ TEST(AppConfigFile, SaveWritesOnlyTheLanguage)
 {
     const std::vector<SaveCase> cases = {
         {"every other line stays as it was",
-         "; installation settings\n[AppSettings]\nLanguage = en\nAppTitle=Velk  Programmer \nVersion=1.0\n[Other]\nLanguage=en\n",
-         "; installation settings\n[AppSettings]\nLanguage=ch\nAppTitle=Velk  Programmer \nVersion=1.0\n[Other]\nLanguage=en\n"},
-        {"a byte-order mark stays", "\xEF\xBB\xBF[AppSettings]\nLanguage=en\n", "\xEF\xBB\xBF[AppSettings]\nLanguage=ch\n"},
+         "; installation settings\n[AppSettings]\nLanguage = en\nAppTitle=Velk  Programmer "
+         "\nVersion=1.0\n[Other]\nLanguage=en\n",
+         "; installation settings\n[AppSettings]\nLanguage=ch\nAppTitle=Velk  Programmer "
+         "\nVersion=1.0\n[Other]\nLanguage=en\n"},
+        {"a byte-order mark stays", "\xEF\xBB\xBF[AppSettings]\nLanguage=en\n",
+         "\xEF\xBB\xBF[AppSettings]\nLanguage=ch\n"},
         {"ISO-8859-1 stays ISO-8859-1", "[AppSettings]\nLanguage=en\nAppTitle=Pr\xF6g\n",
          "[AppSettings]\nLanguage=ch\nAppTitle=Pr\xF6g\n"},
-        {"UTF-16 stays UTF-16 with its mark", Utf16("[A]\n"), Utf16("[A]\n[AppSettings]\nLanguage=ch\n")},
-        {"a file without the section gains it", "[Other]\nx=1\n", "[Other]\nx=1\n[AppSettings]\nLanguage=ch\n"},
+        {"UTF-16 stays UTF-16 with its mark", Utf16("[A]\n"),
+         Utf16("[A]\n[AppSettings]\nLanguage=ch\n")},
+        {"a file without the section gains it", "[Other]\nx=1\n",
+         "[Other]\nx=1\n[AppSettings]\nLanguage=ch\n"},
         {"a missing file is made", "", "[AppSettings]\nLanguage=ch\n"},
     };
     for (const SaveCase& row : cases) {
         SCOPED_TRACE(row.what);
         ScratchFolder scratch;
-        const wxString path = row.before.empty() ? scratch.PathOf("app.prog") : scratch.Write("app.prog", row.before);
+        const wxString path =
+            row.before.empty() ? scratch.PathOf("app.prog") : scratch.Write("app.prog", row.before);
         AppConfigFile settings(path);
         settings.SetLanguage("ch");
         EXPECT_TRUE(settings.Save());

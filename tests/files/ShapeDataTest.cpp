@@ -10,7 +10,8 @@ namespace {
 
 TEST(ByteText, HoldsShortTextsInline)
 {
-    static_assert(sizeof(ByteText) == ByteText::kCapacity + 1, "the text lives inline, with its terminator");
+    static_assert(sizeof(ByteText) == ByteText::kCapacity + 1,
+                  "the text lives inline, with its terminator");
     EXPECT_STREQ(ByteText::FromByte(0x00).c_str(), "00");
     EXPECT_STREQ(ByteText::FromByte(0x3F).c_str(), "3F");
     EXPECT_STREQ(ByteText::FromByte(0xFF).c_str(), "FF");
