@@ -2,7 +2,11 @@
 
 #include "LogLevel.h"
 
+#include "ProgramConfigRecord.h"
+
 #include <wx/string.h>
+
+#include <vector>
 
 // The narrow window the engine reports through. The main window implements it;
 // engine tests use a recorder. Every call happens on the GUI thread: workers
@@ -24,6 +28,12 @@ public:
     virtual void HideProgress() = 0;
     // Reload one data view from the engine's current job.
     virtual void RefreshDataView(DataView view) = 0;
+    // The data pages: the list of NVR areas for a device, the whole job, and
+    // the Flash and EEPROM tables after an image load.
+    virtual void ShowEepromAreas(const wxString& deviceName) { (void)deviceName; }
+    virtual void ShowConfiguration(const ProgramConfigRecord& config) { (void)config; }
+    virtual void ShowFlashData(const std::vector<ShapeData>& rows) { (void)rows; }
+    virtual void ShowEepromData(const std::vector<ShapeData>& rows) { (void)rows; }
     // A modal message box with one OK button.
     virtual void ShowMessage(MessageKind kind, const wxString& text) = 0;
     // A modal yes/no question; true for yes.

@@ -34,6 +34,10 @@ wxThread::ExitCode ProcessThread::Entry()
             continue;
         std::shared_ptr<ThreadRequest> request(taken);
         request->Execute();
+        // Discarded here, on the worker, before it can take the next one:
+        // cleared from the completion, they would already have run.
+        if (request->DiscardQueuedAfterExecute())
+            Clear();
         // The deferred call owns the request from here: it is deleted after
         // Complete runs, or with the pending call if this handler goes first.
         CallAfter([request] { request->Complete(); });

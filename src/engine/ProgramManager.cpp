@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 ProgramManager* ProgramManager::s_instance = nullptr;
 
@@ -28,6 +29,7 @@ ProgramManager::ProgramManager() : m_pulseTimer(this)
     Bind(wxEVT_TIMER_PROCESS_LINE, &ProgramManager::OnProcessLine, this);
     Bind(wxEVT_TIMER_PROCESS_END, &ProgramManager::OnProcessEnd, this);
     Bind(wxEVT_PROGRAM_UPDATE, &ProgramManager::OnProgramUpdate, this);
+    Bind(wxEVT_PROGRAM_UPDATE_CONNECT, &ProgramManager::OnUpdateConnect, this);
 }
 
 ProgramManager::~ProgramManager()
@@ -136,6 +138,19 @@ int ProgramManager::AskUser(std::function<int(IEngineWindow&)> question, int ans
         exchange->done.wait_for(lock, std::chrono::milliseconds(ProcessThread::kQueueWaitMs));
     }
     return exchange->answer;
+}
+
+bool ProgramManager::WaitUnlessStopping(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    const std::chrono::milliseconds slice(ProcessThread::kQueueWaitMs);
+    while (!m_stopping) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now, slice));
+    }
+    return false;
 }
 
 void ProgramManager::Shutdown()

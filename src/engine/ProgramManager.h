@@ -1,24 +1,37 @@
 #pragma once
 
+#include "DeviceRecords.h"
 #include "EngineWindow.h"
+#include "OperationState.h"
+#include "ProgramConfigRecord.h"
+#include "RowGrouping.h"
 #include "WorkerThreads.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class ThreadRequest;
+class UsbmsFile;
 
 // The engine's single object: owns the current job, starts operations as
 // requests on the two worker threads, drives the progress pulse and reports
 // results to the window on the GUI thread.
+//
+// Threads: the job and every other member below is read and written on the GUI
+// thread only. A request carries a snapshot of what it needs (OperationState)
+// and the worker-side operations (Connect, Do...) work on that snapshot; the
+// completion applies the outcome here.
 class ProgramManager : public wxEvtHandler {
 public:
     // How much the pulse counter grows per tick.
     static constexpr int kPulseStep = 3;
+    // Pause before the second identification attempt.
+    static constexpr std::chrono::milliseconds kIdentifyRetryPause{2000};
 
     // The one manager of the application, created on first use; its
     // constructor starts the workers.
@@ -34,21 +47,95 @@ public:
     void SetWindow(IEngineWindow* window);
     IEngineWindow* GetWindow() const { return m_window; }
 
+    // ---- GUI thread: the job -------------------------------------------------
+    ProgramConfigRecord& Config() { return m_config; }
+    const ProgramConfigRecord& Config() const { return m_config; }
+    const wxString& TargetId() const { return m_targetId; }
+    void SetChosenSectors(std::vector<wxString> sectors) { m_chosenSectors = std::move(sectors); }
+    bool FlashReadBack() const { return m_flashReadBack; }
+    const wxString& ConfigPath() const { return m_configPath; }
+
+    // Makes `name` the job's device and the catalogue's current device.
+    void SelectDevice(const wxString& name);
+    // The description the operations and the window use (see DescriptionFor).
+    DeviceDescription CurrentDeviceDescription();
+    // The device name shown for a target identifier, "Unknow" when none matches.
+    static wxString DeviceNameForTarget(const wxString& targetId);
+
+    // ---- GUI thread: start operations ----------------------------------------
+    void StartConnect();
+    void StartBlankCheck();
+    void StartErase();
+    void StartProgram();
+    void StartVerify();
+    void StartLoadProgramConfig(const wxString& path);
+    void StartSaveProgramConfig();
+    void StartLoadFlashFile(const wxString& path);
+    void StartLoadEepromFile(const wxString& path);
+
     // Starts the pulse with the request's interval, then posts the request.
     // The queue takes ownership.
     void Post(WorkerQueue queue, int pulseIntervalMs, ThreadRequest* request);
     // Discards the requests of a queue not yet taken by its worker.
     void ClearQueue(WorkerQueue queue);
+    // A snapshot of the job for a request being posted.
+    OperationState Snapshot() const;
 
+    // ---- Pulse ---------------------------------------------------------------
     void StartProgressPulse(int intervalMs);
     void StopProgressPulse();
     // One tick of the pulse timer (public so the pulse can be driven directly).
     void AdvancePulse();
     bool IsPulseRunning() const { return m_pulseTimer.IsRunning(); }
 
+    // ---- Worker side: operations on a request's state ------------------------
+    bool Connect(OperationState& state);
+    bool EnterProgramMode(OperationState& state);
+    bool ExitProgramMode(OperationState& state);
+    bool DoBlankCheck(OperationState& state);
+    bool DoErase(OperationState& state);
+    bool DoProgram(OperationState& state);
+    bool DoVerify(OperationState& state);
+    // The description for the state's job: the catalogue's current one when it
+    // has options, else the one whose device names occur in the target
+    // identifier (noting that device as the job's device in the state).
+    DeviceDescription DescriptionFor(OperationState& state);
+    // Reports a reconnect to the GUI thread, which shows the device.
+    void PostConnectUpdate(const wxString& targetId);
+    // Closes the link at the end of a device request, so the next request
+    // enumerates again.
+    void EndDeviceSession();
+
+    // Command blocks through the device object.
+    bool DeviceRead(uint8_t command, uint16_t parameter, uint32_t address, uint16_t length,
+                    uint8_t* destination);
+    bool DeviceWrite(uint8_t command, uint16_t parameter, uint32_t address, uint16_t length,
+                     const uint8_t* source);
+    bool DeviceWriteEnd(uint8_t command);
+    // The status query: true for status 0; otherwise false with the status text
+    // (empty when the query itself failed) and, if asked, the code (0 then).
+    bool ReadStatus(wxString& text, uint8_t* code = nullptr);
+
+    // ---- Worker side: files ----------------------------------------------------
+    bool LoadProgramConfig(const wxString& path, OperationState& state, ProgramConfigRecord& loaded);
+    bool SaveProgramConfig(const wxString& path, OperationState& state);
+    bool LoadImageFile(int kind, const wxString& path, const wxString& failureText,
+                       OperationState& state, std::vector<ShapeData>& rows);
+
+    // ---- GUI thread: completions ---------------------------------------------
+    void OnConnectDone(bool ok, const OperationState& state);
+    void OnOperationDone(bool ok, const OperationState& state);
+    void OnGuardFailed(const OperationState& state);
+    void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded);
+    void OnConfigSaved(bool ok, const OperationState& state);
+    void OnFlashFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
+    void OnEepromFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
+
     // Worker threads only: shows a question on the GUI thread and waits for the
     // answer. Gives `answerIfClosing` at once when the application is closing.
     int AskUser(std::function<int(IEngineWindow&)> question, int answerIfClosing);
+    // Worker threads: waits, or less if the application closes. False if it did.
+    bool WaitUnlessStopping(std::chrono::milliseconds duration);
 
     // GUI thread, when the main window closes: discards queued requests, lets a
     // running request end (its waits are bounded) and stops both workers.
@@ -61,6 +148,28 @@ private:
     void OnProcessLine(wxThreadEvent& event);
     void OnProcessEnd(wxThreadEvent& event);
     void OnProgramUpdate(wxThreadEvent& event);
+    void OnUpdateConnect(wxThreadEvent& event);
+    void ShowConnectedDevice(const wxString& targetId);
+    void ApplyState(const OperationState& state);
+    void Report(bool ok, const wxString& message);
+    std::shared_ptr<UsbmsFile> DeviceFile();
+
+    // Memory operation helpers (worker side).
+    bool BlankCheckArea(OperationState& state, uint16_t area);
+    bool EraseArea(OperationState& state, uint16_t area, uint32_t address);
+    bool EraseSectors(OperationState& state);
+    // The description listing the connected target's identifier as a device name.
+    DeviceDescription DescriptionForTarget(const OperationState& state);
+    bool ProgramArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool ProgramOptions(OperationState& state);
+    bool VerifyArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool VerifyOptions(OperationState& state);
+    bool WriteBlock(OperationState& state, uint16_t area, uint32_t address, uint16_t length,
+                    const uint8_t* bytes);
+    bool ReadBlock(OperationState& state, uint16_t area, uint32_t address, uint16_t length,
+                   uint8_t* destination);
+    bool WriteEnd(OperationState& state);
+    bool ReadEnd(OperationState& state);
 
     static ProgramManager* s_instance;
 
@@ -68,5 +177,13 @@ private:
     std::atomic<bool> m_stopping{false};
     wxTimer m_pulseTimer;
     int m_pulseCounter = 0;
+
+    ProgramConfigRecord m_config;
+    wxString m_targetId;
+    wxString m_configPath;
+    const wxString m_familyText = "null";
+    std::vector<wxString> m_chosenSectors;
+    bool m_flashReadBack = false;
+
     std::unique_ptr<WorkerThreads> m_workers;
 };

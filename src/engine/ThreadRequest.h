@@ -18,6 +18,11 @@ public:
     // GUI thread: hands the outcome to the owner's completion handler.
     virtual void Complete() = 0;
 
+    // Asked by the worker right after Execute: whether the requests queued
+    // behind this one must be discarded unrun (a failed connection: the
+    // operations behind it would only run against an absent target).
+    virtual bool DiscardQueuedAfterExecute() const { return false; }
+
     bool GetResult() const { return m_result; }
     ProgramManager* GetOwner() const { return m_owner; }
 

@@ -1,0 +1,91 @@
+#include "DeviceRequests.h"
+
+#include "ProgramManager.h"
+
+namespace {
+
+// Closes the device link when a request's Execute ends, however it ends.
+class DeviceSession {
+public:
+    explicit DeviceSession(ProgramManager* owner) : m_owner(owner) {}
+    ~DeviceSession()
+    {
+        if (m_owner)
+            m_owner->EndDeviceSession();
+    }
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+private:
+    ProgramManager* m_owner;
+};
+
+} // namespace
+
+ConnectRequest::ConnectRequest(ProgramManager* owner, OperationState state)
+    : ThreadRequest(owner), m_state(std::move(state))
+{
+}
+
+void ConnectRequest::Execute()
+{
+    if (!m_owner) {
+        m_result = false;
+        return;
+    }
+    DeviceSession session(m_owner);
+    m_result = m_owner->Connect(m_state);
+}
+
+void ConnectRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnConnectDone(m_result, m_state);
+}
+
+GuardedRequest::GuardedRequest(ProgramManager* owner, OperationState state)
+    : ThreadRequest(owner), m_state(std::move(state))
+{
+}
+
+void GuardedRequest::Execute()
+{
+    if (!m_owner) {
+        m_result = false;
+        return;
+    }
+    DeviceSession session(m_owner);
+    if (!m_owner->Connect(m_state)) {
+        m_state.message = "The target disconnected.";
+        m_result = false;
+        return;
+    }
+    m_owner->PostConnectUpdate(*m_state.connectedTargetId);
+    m_result = Run(m_state);
+}
+
+void GuardedRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnOperationDone(m_result, m_state);
+}
+
+bool BlankCheckRequset::Run(OperationState& state)
+{
+    return m_owner->DoBlankCheck(state);
+}
+
+bool EraseRequest::Run(OperationState& state)
+{
+    return m_owner->DoErase(state);
+}
+
+bool ProgramRequest::Run(OperationState& state)
+{
+    return m_owner->DoProgram(state);
+}
+
+bool VerifyRequest::Run(OperationState& state)
+{
+    return m_owner->DoVerify(state);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "OperationState.h"
+#include "ThreadRequest.h"
+
+// Requests that talk to the box. Each carries its own snapshot of the job and
+// its own report (OperationState) and closes the link when it ends, so the
+// next request enumerates the bus again.
+
+// The connection sequence alone.
+class ConnectRequest : public ThreadRequest {
+public:
+    ConnectRequest(ProgramManager* owner, OperationState state);
+    void Execute() override;
+    void Complete() override;
+    bool DiscardQueuedAfterExecute() const override { return !m_result; }
+
+private:
+    OperationState m_state;
+};
+
+// A request that reconnects first (the reconnect guard): when the connection
+// sequence fails the operation is not attempted and the report is
+// "The target disconnected.".
+class GuardedRequest : public ThreadRequest {
+public:
+    GuardedRequest(ProgramManager* owner, OperationState state);
+    void Execute() final;
+    // The common completion: log and status bar.
+    void Complete() override;
+
+protected:
+    virtual bool Run(OperationState& state) = 0;
+    OperationState m_state;
+};
+
+class BlankCheckRequset : public GuardedRequest {
+public:
+    using GuardedRequest::GuardedRequest;
+
+protected:
+    bool Run(OperationState& state) override;
+};
+
+class EraseRequest : public GuardedRequest {
+public:
+    using GuardedRequest::GuardedRequest;
+
+protected:
+    bool Run(OperationState& state) override;
+};
+
+class ProgramRequest : public GuardedRequest {
+public:
+    using GuardedRequest::GuardedRequest;
+
+protected:
+    bool Run(OperationState& state) override;
+};
+
+class VerifyRequest : public GuardedRequest {
+public:
+    using GuardedRequest::GuardedRequest;
+
+protected:
+    bool Run(OperationState& state) override;
+};

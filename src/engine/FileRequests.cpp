@@ -1,0 +1,71 @@
+#include "FileRequests.h"
+
+#include "AppFileFactory.h"
+#include "ProgramManager.h"
+
+LoadProgramConfigRequest::LoadProgramConfigRequest(ProgramManager* owner, wxString path)
+    : ThreadRequest(owner), m_path(std::move(path))
+{
+}
+
+void LoadProgramConfigRequest::Execute()
+{
+    m_result = m_owner && m_owner->LoadProgramConfig(m_path, m_state, m_loaded);
+}
+
+void LoadProgramConfigRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnConfigLoaded(m_result, m_state, m_loaded);
+}
+
+SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, wxString path,
+                                                   OperationState state)
+    : ThreadRequest(owner), m_path(std::move(path)), m_state(std::move(state))
+{
+}
+
+void SaveProgramConfigRequest::Execute()
+{
+    m_result = m_owner && m_owner->SaveProgramConfig(m_path, m_state);
+}
+
+void SaveProgramConfigRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnConfigSaved(m_result, m_state);
+}
+
+LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner, wxString path)
+    : ThreadRequest(owner), m_path(std::move(path))
+{
+}
+
+void LoadProgramFlashFileRequest::Execute()
+{
+    m_result = m_owner && m_owner->LoadImageFile(PROGRAM_FLASH_FILE, m_path,
+                                                 "Failed to load config!", m_state, m_rows);
+}
+
+void LoadProgramFlashFileRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnFlashFileLoaded(m_result, m_state, m_rows);
+}
+
+LoadProgramEepromFileRequest::LoadProgramEepromFileRequest(ProgramManager* owner, wxString path)
+    : ThreadRequest(owner), m_path(std::move(path))
+{
+}
+
+void LoadProgramEepromFileRequest::Execute()
+{
+    m_result = m_owner && m_owner->LoadImageFile(PROGRAM_EEPROM_FILE, m_path,
+                                                 "Failed to load EEPROM data!", m_state, m_rows);
+}
+
+void LoadProgramEepromFileRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnEepromFileLoaded(m_result, m_state, m_rows);
+}

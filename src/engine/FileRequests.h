@@ -1,0 +1,57 @@
+#pragma once
+
+#include "OperationState.h"
+#include "ThreadRequest.h"
+
+#include <wx/string.h>
+
+// Requests of the file thread: configuration and image loads and saves. Each
+// carries its path, its own report and what it read; the completion applies
+// a successful load to the job on the GUI thread.
+
+class LoadProgramConfigRequest : public ThreadRequest {
+public:
+    LoadProgramConfigRequest(ProgramManager* owner, wxString path);
+    void Execute() override;
+    void Complete() override;
+
+private:
+    wxString m_path;
+    OperationState m_state;
+    ProgramConfigRecord m_loaded;
+};
+
+class SaveProgramConfigRequest : public ThreadRequest {
+public:
+    SaveProgramConfigRequest(ProgramManager* owner, wxString path, OperationState state);
+    void Execute() override;
+    void Complete() override;
+
+private:
+    wxString m_path;
+    OperationState m_state;
+};
+
+class LoadProgramFlashFileRequest : public ThreadRequest {
+public:
+    LoadProgramFlashFileRequest(ProgramManager* owner, wxString path);
+    void Execute() override;
+    void Complete() override;
+
+private:
+    wxString m_path;
+    OperationState m_state;
+    std::vector<ShapeData> m_rows;
+};
+
+class LoadProgramEepromFileRequest : public ThreadRequest {
+public:
+    LoadProgramEepromFileRequest(ProgramManager* owner, wxString path);
+    void Execute() override;
+    void Complete() override;
+
+private:
+    wxString m_path;
+    OperationState m_state;
+    std::vector<ShapeData> m_rows;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ByteText.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Reading the hexadecimal texts of data rows: addresses with or without a
+// "0x" prefix, byte texts of one or two digits. The whole text must be
+// digits; nothing depends on the locale.
+bool ParseHexText(std::string_view text, uint32_t& value);
+inline bool ParseHexText(const ByteText& text, uint32_t& value)
+{
+    return ParseHexText(text.view(), value);
+}
+
+// Lower-case hexadecimal without prefix, as continuation blocks name their
+// address.
+std::string FormatHexLower(uint32_t value);

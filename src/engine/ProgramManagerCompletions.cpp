@@ -1,0 +1,206 @@
+// Start operations and completions: the GUI thread's side of every request.
+
+#include "ProgramManager.h"
+
+#include "AppFileFactory.h"
+#include "DeviceRequests.h"
+#include "FileRequests.h"
+#include "ProgramConfigFile.h"
+
+namespace {
+
+constexpr int kDevicePulseMs = 100;
+constexpr int kFilePulseMs = 100;
+constexpr int kFlashFilePulseMs = 400;
+
+} // namespace
+
+// ---- Start operations -------------------------------------------------------------
+
+OperationState ProgramManager::Snapshot() const
+{
+    OperationState state;
+    state.job = m_config;
+    state.chosenSectors = m_chosenSectors;
+    state.knownTargetId = m_targetId;
+    return state;
+}
+
+void ProgramManager::StartConnect()
+{
+    Post(WorkerQueue::Program, kDevicePulseMs, new ConnectRequest(this, Snapshot()));
+}
+
+void ProgramManager::StartBlankCheck()
+{
+    Post(WorkerQueue::Program, kDevicePulseMs, new BlankCheckRequset(this, Snapshot()));
+}
+
+void ProgramManager::StartErase()
+{
+    Post(WorkerQueue::Program, kDevicePulseMs, new EraseRequest(this, Snapshot()));
+}
+
+void ProgramManager::StartProgram()
+{
+    Post(WorkerQueue::Program, kDevicePulseMs, new ProgramRequest(this, Snapshot()));
+}
+
+void ProgramManager::StartVerify()
+{
+    Post(WorkerQueue::Program, kDevicePulseMs, new VerifyRequest(this, Snapshot()));
+}
+
+void ProgramManager::StartLoadProgramConfig(const wxString& path)
+{
+    m_configPath = path;
+    Post(WorkerQueue::File, kFilePulseMs, new LoadProgramConfigRequest(this, path));
+}
+
+void ProgramManager::StartSaveProgramConfig()
+{
+    // The path is that of the current configuration file object, if any.
+    std::shared_ptr<AppFile> current =
+        AppFileFactory::GetInstance().GetFile(PROGRAM_CONFIG_FILE, wxString());
+    const wxString path = current ? current->GetFileName() : wxString();
+    Post(WorkerQueue::File, kFilePulseMs, new SaveProgramConfigRequest(this, path, Snapshot()));
+}
+
+void ProgramManager::StartLoadFlashFile(const wxString& path)
+{
+    Post(WorkerQueue::File, kFlashFilePulseMs, new LoadProgramFlashFileRequest(this, path));
+}
+
+void ProgramManager::StartLoadEepromFile(const wxString& path)
+{
+    Post(WorkerQueue::File, kFilePulseMs, new LoadProgramEepromFileRequest(this, path));
+}
+
+// ---- Completions ------------------------------------------------------------------
+
+void ProgramManager::Report(bool ok, const wxString& message)
+{
+    if (!m_window)
+        return;
+    m_window->Log(message, ok ? LevelSuccess : LevelError);
+    m_window->SetStatus(2, message, !ok);
+}
+
+void ProgramManager::ApplyState(const OperationState& state)
+{
+    if (state.connectedTargetId)
+        m_targetId = *state.connectedTargetId;
+    if (state.selectedDeviceName)
+        SelectDevice(wxString(state.selectedDeviceName->c_str(), wxConvLibc));
+}
+
+void ProgramManager::ShowConnectedDevice(const wxString& targetId)
+{
+    if (!m_window)
+        return;
+    m_window->SetStatus(1, "Device: " + DeviceNameForTarget(targetId), false);
+    m_window->SetStatus(0, "Connected.", false);
+}
+
+void ProgramManager::OnUpdateConnect(wxThreadEvent& event)
+{
+    m_targetId = event.GetString();
+    ShowConnectedDevice(m_targetId);
+}
+
+void ProgramManager::OnConnectDone(bool ok, const OperationState& state)
+{
+    StopProgressPulse();
+    ApplyState(state);
+    if (ok) {
+        const wxString text = "Successful to connect target.";
+        Report(true, text);
+        ShowConnectedDevice(m_targetId);
+        if (m_window)
+            m_window->ShowEepromAreas(m_targetId);
+        return;
+    }
+    Report(false, state.message);
+    if (m_window) {
+        m_window->SetStatus(1, "Device: ", false);
+        m_window->SetStatus(0, "Disconnected.", false);
+    }
+    // Operations queued behind a failed connection must not run against an
+    // absent target.
+    ClearQueue(WorkerQueue::Program);
+}
+
+void ProgramManager::OnOperationDone(bool ok, const OperationState& state)
+{
+    StopProgressPulse();
+    ApplyState(state);
+    Report(ok, state.message);
+}
+
+void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
+                                    ProgramConfigRecord& loaded)
+{
+    StopProgressPulse();
+    if (!ok) {
+        if (m_window) {
+            if (state.openFailed)
+                m_window->ShowMessage(IEngineWindow::MessageKind::Error, kOpenConfigFailedText);
+            m_window->Log(state.message, LevelError);
+        }
+        return;
+    }
+    m_config = std::move(loaded);
+    m_flashReadBack = false;
+    if (m_window)
+        m_window->Log(state.message, LevelSuccess);
+    SelectDevice(wxString(m_config.MemoryDeviceName.c_str(), wxConvLibc));
+    if (m_window)
+        m_window->ShowConfiguration(m_config);
+}
+
+void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
+{
+    StopProgressPulse();
+    if (!m_window)
+        return;
+    if (!ok) {
+        if (state.saveFailed)
+            m_window->ShowMessage(IEngineWindow::MessageKind::Error, kWriteConfigFailedText);
+        m_window->Log(state.message, LevelError);
+        return;
+    }
+    m_window->Log(state.message, LevelSuccess);
+    m_window->ShowConfiguration(m_config);
+    m_window->SetStatus(2, "Successful to save.", false);
+}
+
+void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,
+                                       std::vector<ShapeData>& rows)
+{
+    if (ok) {
+        m_config.ProgramFlashData = std::move(rows);
+        m_flashReadBack = false;
+        if (m_window) {
+            m_window->Log(state.message, LevelSuccess);
+            m_window->ShowFlashData(m_config.ProgramFlashData);
+        }
+    } else if (m_window) {
+        m_window->Log(state.message, LevelError);
+    }
+    StopProgressPulse();
+}
+
+void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state,
+                                        std::vector<ShapeData>& rows)
+{
+    StopProgressPulse();
+    if (ok) {
+        m_config.ProgramEEPROMData = std::move(rows);
+        if (m_window) {
+            m_window->Log(state.message, LevelSuccess);
+            m_window->ShowEepromData(m_config.ProgramEEPROMData);
+        }
+    } else if (m_window) {
+        m_window->Log(state.message, LevelError);
+    }
+}

@@ -1,0 +1,244 @@
+// The connection sequence, program mode, device selection and the command
+// blocks every operation uses.
+
+#include "ProgramManager.h"
+
+#include "AppFileFactory.h"
+#include "DeviceCatalogue.h"
+#include "DeviceCommand.h"
+#include "EngineEvents.h"
+#include "UsbmsFile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kIdentifyFull = 1;
+constexpr uint16_t kIdentifyShort = 0;
+constexpr size_t kTargetIdLength = 6;
+
+// The item whose device names first occur in the target identifier, walking
+// the families, their items and the items' names in order.
+const DeviceItem* ItemForTarget(const std::vector<DeviceList>& families, const wxString& targetId,
+                                wxString* matchedName = nullptr)
+{
+    for (const DeviceList& family : families) {
+        for (const DeviceItem& item : family.items) {
+            for (const wxString& name : item.names) {
+                if (!name.empty() && targetId.Find(name) != wxNOT_FOUND) {
+                    if (matchedName)
+                        *matchedName = name;
+                    return &item;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+wxString TargetIdFromAnswer(const uint8_t* answer)
+{
+    wxString id;
+    for (size_t i = 0; i < kTargetIdLength; ++i)
+        id += wxUniChar(static_cast<unsigned>(answer[i]));
+    return id;
+}
+
+} // namespace
+
+std::shared_ptr<UsbmsFile> ProgramManager::DeviceFile()
+{
+    return std::dynamic_pointer_cast<UsbmsFile>(
+        AppFileFactory::GetInstance().GetFile(USBMS_FILE, wxString()));
+}
+
+bool ProgramManager::DeviceRead(uint8_t command, uint16_t parameter, uint32_t address,
+                                uint16_t length, uint8_t* destination)
+{
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    if (!device)
+        return false;
+    DeviceCommand block;
+    block.command = command;
+    block.parameter = parameter;
+    block.address = address;
+    block.length = length;
+    block.data = destination;
+    return device->ReadCommand(block);
+}
+
+bool ProgramManager::DeviceWrite(uint8_t command, uint16_t parameter, uint32_t address,
+                                 uint16_t length, const uint8_t* source)
+{
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    if (!device)
+        return false;
+    DeviceCommand block;
+    block.command = command;
+    block.parameter = parameter;
+    block.address = address;
+    block.length = length;
+    // A write block only reads its data.
+    block.data = const_cast<uint8_t*>(source);
+    return device->WriteCommand(block);
+}
+
+bool ProgramManager::DeviceWriteEnd(uint8_t command)
+{
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    return device && device->WriteEndMarker(command);
+}
+
+bool ProgramManager::ReadStatus(wxString& text, uint8_t* code)
+{
+    text.clear();
+    if (code)
+        *code = 0;
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    uint8_t status = 0;
+    if (!device || !device->QueryStatus(status))
+        return false;
+    if (code)
+        *code = status;
+    if (status == StatusCode::Success)
+        return true;
+    text = wxString::Format(" Error Code: %02d.\n", static_cast<int>(status));
+    return false;
+}
+
+void ProgramManager::EndDeviceSession()
+{
+    if (std::shared_ptr<UsbmsFile> device = DeviceFile())
+        device->Close();
+}
+
+// ---- Connection sequence --------------------------------------------------------
+
+bool ProgramManager::Connect(OperationState& state)
+{
+    state.message.clear();
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    if (!device || !device->Open()) {
+        state.message += "Failed to Connect USB.";
+        if (device && device->LastOpenFailure() == UsbMassStorage::OpenFailure::Refused)
+            state.message +=
+                "\nThe programmer is attached but cannot be opened: this user has no access "
+                "to its device node. Install the udev rule 70-velkprog.rules as the README says.";
+        return false;
+    }
+    const uint16_t power = state.job.UserExternalPower ? 1 : 0;
+    uint8_t answer[8] = {};
+    if (!DeviceRead(CommandCode::Identify, power, kIdentifyFull, sizeof answer, answer)) {
+        if (!WaitUnlessStopping(kIdentifyRetryPause) ||
+            !DeviceRead(CommandCode::Identify, power, kIdentifyFull, sizeof answer, answer)) {
+            state.message += "Failed to Connect.";
+            return false;
+        }
+    }
+    wxString status;
+    uint8_t code = 0;
+    if (!ReadStatus(status, &code)) {
+        if (code != StatusCode::Acceptable) {
+            state.message += "Failed to Connect." + status;
+            return false;
+        }
+        // The box wants the short identification too; its two bytes replace
+        // the first two of the full answer.
+        if (!DeviceRead(CommandCode::Identify, power, kIdentifyShort, 2, answer)) {
+            state.message += "Failed to Connect.";
+            return false;
+        }
+        if (!ReadStatus(status)) {
+            state.message += "Failed to Connect." + status;
+            return false;
+        }
+    }
+    const wxString targetId = TargetIdFromAnswer(answer);
+    state.message = targetId;
+    state.connectedTargetId = targetId;
+    return true;
+}
+
+bool ProgramManager::EnterProgramMode(OperationState& state)
+{
+    uint8_t answer[2] = {};
+    const uint16_t power = state.job.UserExternalPower ? 1 : 0;
+    // The block's own result says nothing; the status query decides.
+    DeviceRead(CommandCode::EnterProgramMode, power, 0, 2, answer);
+    wxString status;
+    if (!ReadStatus(status)) {
+        state.message += "Failed to enter program mode." + status;
+        return false;
+    }
+    return true;
+}
+
+bool ProgramManager::ExitProgramMode(OperationState& state)
+{
+    uint8_t answer[2] = {};
+    DeviceRead(CommandCode::ExitProgramMode, 0, 0, 2, answer);
+    wxString status;
+    if (!ReadStatus(status)) {
+        state.message += "Failed to exit program mode." + status;
+        return false;
+    }
+    return true;
+}
+
+void ProgramManager::PostConnectUpdate(const wxString& targetId)
+{
+    auto* event = new wxThreadEvent(wxEVT_PROGRAM_UPDATE_CONNECT);
+    event->SetString(targetId);
+    QueueEvent(event);
+}
+
+// ---- Devices --------------------------------------------------------------------
+
+wxString ProgramManager::DeviceNameForTarget(const wxString& targetId)
+{
+    const std::vector<DeviceList> families = DeviceCatalogue::GetInstance().GetFamilies();
+    if (const DeviceItem* item = ItemForTarget(families, targetId))
+        return item->stem;
+    return "Unknow";
+}
+
+void ProgramManager::SelectDevice(const wxString& name)
+{
+    m_config.MemoryDeviceName = std::string(name.mb_str());
+    DeviceCatalogue::GetInstance().Select(m_familyText, name);
+}
+
+DeviceDescription ProgramManager::CurrentDeviceDescription()
+{
+    DeviceDescription description = DeviceCatalogue::GetInstance().GetCurrentDescription();
+    if (!description.options.empty())
+        return description;
+    const std::vector<DeviceList> families = DeviceCatalogue::GetInstance().GetFamilies();
+    const DeviceItem* item = ItemForTarget(families, m_targetId);
+    SelectDevice(item ? item->stem : wxString());
+    return DeviceCatalogue::GetInstance().GetCurrentDescription();
+}
+
+DeviceDescription ProgramManager::DescriptionFor(OperationState& state)
+{
+    DeviceCatalogue& catalogue = DeviceCatalogue::GetInstance();
+    DeviceDescription description = catalogue.GetCurrentDescription();
+    if (!description.options.empty())
+        return description;
+    // The job's device changes only on the GUI thread: the choice travels in
+    // the state and the completion selects it.
+    const wxString targetId = state.connectedTargetId.value_or(state.knownTargetId);
+    wxString matchedName;
+    const std::vector<DeviceList> families = catalogue.GetFamilies();
+    const DeviceItem* item = ItemForTarget(families, targetId, &matchedName);
+    state.selectedDeviceName = item ? std::string(item->stem.mb_str()) : std::string();
+    if (!item)
+        return description;
+    return catalogue.FindDescription(matchedName);
+}
+
+DeviceDescription ProgramManager::DescriptionForTarget(const OperationState& state)
+{
+    const wxString targetId = state.connectedTargetId.value_or(state.knownTargetId);
+    return DeviceCatalogue::GetInstance().FindDescription(targetId);
+}

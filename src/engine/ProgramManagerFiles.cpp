@@ -1,0 +1,101 @@
+// Loading and saving configurations and images, on the file thread. The
+// worker reads into the request; the completion applies what was read.
+
+#include "ProgramManager.h"
+
+#include "AppFileFactory.h"
+#include "ImageStatus.h"
+#include "ProgramConfigFile.h"
+#include "ProgramFile.h"
+
+namespace {
+
+// Why an image load did not read the whole image, in words for the log.
+wxString ImageFailureReason(const wxString& status)
+{
+    if (status == ImageStatus::kDontExist)
+        return "The file does not exist.";
+    if (status == ImageStatus::kOpenFailed)
+        return "The file cannot be opened.";
+    if (status == ImageStatus::kFileEmpty)
+        return "The file is empty.";
+    if (status == ImageStatus::kFormatError)
+        return "A record is malformed, of an unsupported type or fails its checksum.";
+    if (status == ImageStatus::kOverAddress)
+        return "An address lies past the image limit 0x3FFF0000.";
+    if (status.empty())
+        return "The file is not a complete Intel HEX (.hex) or binary (.bin) image.";
+    return status;
+}
+
+} // namespace
+
+bool ProgramManager::LoadProgramConfig(const wxString& path, OperationState& state,
+                                       ProgramConfigRecord& loaded)
+{
+    state.message.clear();
+    std::shared_ptr<ProgramConfigFile> file =
+        AppFileFactory::GetInstance().GetFileAs<ProgramConfigFile>(PROGRAM_CONFIG_FILE, path);
+    if (!file || !file->IsOk()) {
+        state.message += "Failed to load config!";
+        if (file) {
+            const wxString detail = file->GetErrorDetail();
+            if (!detail.empty())
+                state.message += "\n" + detail;
+            state.openFailed = file->GetLoadResult() == ConfigLoadResult::OpenFailed;
+        }
+        return false;
+    }
+    state.message += "Open \"" + path + "\" success.";
+    loaded = file->GetRecord();
+    return true;
+}
+
+bool ProgramManager::SaveProgramConfig(const wxString& path, OperationState& state)
+{
+    state.message.clear();
+    if (path.empty()) {
+        state.message += "Save config file is empty.";
+        return false;
+    }
+    std::shared_ptr<ProgramConfigFile> file =
+        AppFileFactory::GetInstance().GetFileAs<ProgramConfigFile>(PROGRAM_CONFIG_FILE, path);
+    const ConfigSaveResult saved =
+        file ? file->SaveRecord(state.job) : ConfigSaveResult::NotLoaded;
+    if (saved == ConfigSaveResult::WriteFailed || saved == ConfigSaveResult::NotLoaded) {
+        // A save that wrote nothing must not read as done.
+        state.message += kWriteConfigFailedText;
+        state.message += saved == ConfigSaveResult::NotLoaded
+                             ? " The configuration was never loaded, so there is nothing to "
+                               "write it back to."
+                             : " \"" + path + "\" is unchanged.";
+        state.saveFailed = true;
+        return false;
+    }
+    state.message += "Save config: \"" + path + "\".";
+    return true;
+}
+
+bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxString& failureText,
+                                   OperationState& state, std::vector<ShapeData>& rows)
+{
+    state.message.clear();
+    std::shared_ptr<ProgramFile> file =
+        AppFileFactory::GetInstance().GetFileAs<ProgramFile>(kind, path);
+    if (!file || !file->IsOk()) {
+        state.message = failureText;
+        return false;
+    }
+    // Only a complete read counts: a partial image must never reach Program.
+    const wxString status = file->GetStatusText();
+    if (status != ImageStatus::kSuccess) {
+        state.message = failureText + " " + ImageFailureReason(status);
+        const wxString detail = file->GetErrorDetail();
+        if (!detail.empty())
+            state.message += "\n" + detail;
+        return false;
+    }
+    state.message = "Open \"" + path + "\" success.";
+    rows = file->GetLines();
+    return true;
+}

@@ -1,0 +1,359 @@
+// Blank check, erase, program and verify, on the program thread. Outcomes the
+// target reports ("Not Blank.", "Erase Failed.", "unequal.") are successful
+// exchanges; false means an exchange failed or the data was unusable.
+
+#include "ProgramManager.h"
+
+#include "DeviceCommand.h"
+#include "HexText.h"
+
+#include <array>
+
+namespace {
+
+using Block = std::array<uint8_t, kMaxBlockPayload>;
+
+// The block's byte texts as bytes; false when one is not hexadecimal.
+bool BlockBytes(const DataBlock& block, Block& bytes)
+{
+    bytes.fill(0);
+    for (size_t i = 0; i < block.bytes.size() && i < bytes.size(); ++i) {
+        uint32_t value = 0;
+        if (!ParseHexText(block.bytes[i], value))
+            return false;
+        bytes[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Block transfers ----------------------------------------------------------
+
+bool ProgramManager::WriteBlock(OperationState& state, uint16_t area, uint32_t address,
+                                uint16_t length, const uint8_t* bytes)
+{
+    if (!bytes || length == 0 ||
+        !DeviceWrite(CommandCode::WriteBlock, area, address, length, bytes)) {
+        state.message += "Failed to Write.\n";
+        return false;
+    }
+    wxString status;
+    if (!ReadStatus(status)) {
+        state.message += "Failed to Write." + status;
+        return false;
+    }
+    return true;
+}
+
+bool ProgramManager::ReadBlock(OperationState& state, uint16_t area, uint32_t address,
+                               uint16_t length, uint8_t* destination)
+{
+    if (!destination || length == 0 ||
+        !DeviceRead(CommandCode::ReadBlock, area, address, length, destination)) {
+        state.message += "Failed to Read.\n";
+        return false;
+    }
+    wxString status;
+    if (!ReadStatus(status)) {
+        state.message += "Failed to Read." + status;
+        return false;
+    }
+    return true;
+}
+
+bool ProgramManager::WriteEnd(OperationState& state)
+{
+    if (DeviceWriteEnd(CommandCode::WriteBlock))
+        return true;
+    state.message += "Failed to Write End.\n";
+    return false;
+}
+
+bool ProgramManager::ReadEnd(OperationState& state)
+{
+    if (DeviceWriteEnd(CommandCode::ReadBlock))
+        return true;
+    state.message += "Failed to Read End.\n";
+    return false;
+}
+
+// ---- Blank check ----------------------------------------------------------------
+
+bool ProgramManager::DoBlankCheck(OperationState& state)
+{
+    state.message.clear();
+    bool result = true;
+    if (state.job.MemorySelectFlash) {
+        state.message += "Flash: ";
+        if (!BlankCheckArea(state, MemoryArea::Flash))
+            result = false;
+    }
+    if (state.job.MemorySelectEEPROM)
+        state.message += "EEProm: Blank check not allowed.\n";
+    if (state.job.MemorySelectOptions)
+        state.message += "Options: Blank check not allowed.\n";
+    return result;
+}
+
+bool ProgramManager::BlankCheckArea(OperationState& state, uint16_t area)
+{
+    uint8_t answer[2] = {0, 0};
+    if (!DeviceRead(CommandCode::BlankCheck, area, 0, 2, answer)) {
+        state.message += "Failed to Bank Check.\n";
+        return false;
+    }
+    wxString status;
+    uint8_t code = 0;
+    if (!ReadStatus(status, &code) && code != StatusCode::BlankCheckDone) {
+        state.message += "Failed to Bank Check." + status;
+        return false;
+    }
+    state.message += answer[1] == 0xBB ? "Not Blank.\n" : "Blank.\n";
+    return true;
+}
+
+// ---- Erase ----------------------------------------------------------------------
+
+bool ProgramManager::DoErase(OperationState& state)
+{
+    state.message.clear();
+    if (!EnterProgramMode(state))
+        return false;
+    bool result = true;
+    if (state.job.MemorySelectFlash) {
+        // Flash is always erased whole; the erase type only concerns the EEPROM.
+        state.message += "Flash: ";
+        if (!EraseArea(state, MemoryArea::Flash, 0))
+            result = false;
+    }
+    if (state.job.MemorySelectEEPROM) {
+        state.message += "Eeprom(NVR): ";
+        const bool erased = state.job.EraseType == EraseMode::Sectors
+                                ? EraseSectors(state)
+                                : EraseArea(state, MemoryArea::Eeprom, 0);
+        if (!erased)
+            result = false;
+    }
+    if (state.job.MemorySelectOptions && state.message.empty()) {
+        state.message += "Options: Erasure not allowed.";
+        result = true;
+    }
+    if (!ExitProgramMode(state))
+        result = false;
+    return result;
+}
+
+bool ProgramManager::EraseArea(OperationState& state, uint16_t area, uint32_t address)
+{
+    uint8_t answer[2] = {0, 0};
+    if (!DeviceRead(CommandCode::EraseArea, area, address, 2, answer)) {
+        state.message += "Failed to Erase.\n";
+        return false;
+    }
+    wxString status;
+    if (!ReadStatus(status)) {
+        state.message += "Failed to Erase." + status;
+        return false;
+    }
+    state.message += answer[0] != 0 ? "Erase Failed.\n" : "Erase Successful.\n";
+    return true;
+}
+
+bool ProgramManager::EraseSectors(OperationState& state)
+{
+    if (state.chosenSectors.empty())
+        return true;
+    const DeviceDescription description = DescriptionForTarget(state);
+    for (const wxString& sector : state.chosenSectors) {
+        uint32_t address = 0;
+        for (const DeviceNVR& area : description.nvrAreas) {
+            if (area.name == sector) {
+                if (!ParseHexText(std::string(area.value.ToUTF8()), address))
+                    address = 0;
+                break;
+            }
+        }
+        uint8_t answer[2] = {0, 0};
+        if (!DeviceRead(CommandCode::EraseSector, 0, address, 2, answer)) {
+            state.message += "Failed to Erase sector.";
+            return false;
+        }
+        wxString status;
+        if (!ReadStatus(status)) {
+            state.message += "Failed to Erase sector." + status;
+            return false;
+        }
+        state.message += answer[0] != 0 ? "Erase sector Failed." : "Erase sector Successful.";
+    }
+    return true;
+}
+
+// ---- Program --------------------------------------------------------------------
+
+bool ProgramManager::DoProgram(OperationState& state)
+{
+    state.message.clear();
+    if (!EnterProgramMode(state))
+        return false;
+    bool result = true;
+    // Every selected area is attempted even after one failed.
+    auto programmed = [&](bool ok) {
+        if (ok)
+            state.message += "Successful to program.\n";
+        else
+            result = false;
+    };
+    if (state.job.MemorySelectFlash) {
+        state.message += "Flash: ";
+        programmed(ProgramArea(state, state.job.ProgramFlashData, MemoryArea::Flash));
+    }
+    if (state.job.MemorySelectEEPROM) {
+        state.message += "EEProm: ";
+        programmed(ProgramArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom));
+    }
+    if (state.job.MemorySelectOptions) {
+        state.message += "Options: ";
+        programmed(ProgramOptions(state));
+    }
+    if (!ExitProgramMode(state))
+        result = false;
+    return result;
+}
+
+bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeData>& rows,
+                                 uint16_t area)
+{
+    const std::vector<DataBlock> blocks = GroupRows(rows);
+    if (blocks.empty()) {
+        state.message += "program data is empty.\n";
+        return false;
+    }
+    for (const DataBlock& block : blocks) {
+        if (IsStopping())
+            return false;
+        uint32_t address = 0;
+        Block bytes;
+        if (!ParseHexText(block.address, address) || !BlockBytes(block, bytes))
+            return false;
+        if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.bytes.size()),
+                        bytes.data()))
+            return false;
+    }
+    return WriteEnd(state);
+}
+
+bool ProgramManager::ProgramOptions(OperationState& state)
+{
+    const std::vector<ShapeData>& rows = state.job.ProgramOptionsData;
+    if (rows.empty()) {
+        state.message += "Program data is empty.\n";
+        return false;
+    }
+    const DeviceDescription description = DescriptionFor(state);
+    for (const ShapeData& row : rows) {
+        uint32_t address = 0;
+        if (!ParseHexText(row.address, address))
+            return false;
+        uint32_t value = 0;
+        if (row.literal) {
+            if (row.bytes.empty() || !ParseHexText(row.bytes.front(), value))
+                return false;
+        } else {
+            for (const DeviceOptions& option : description.options) {
+                if (option.name == wxString::FromUTF8(row.name) && row.choice >= 0 &&
+                    option.values.size() > static_cast<size_t>(row.choice)) {
+                    value = option.values[static_cast<size_t>(row.choice)];
+                    break;
+                }
+            }
+        }
+        const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
+        if (!WriteBlock(state, MemoryArea::Options, address, 1, &byte))
+            return false;
+    }
+    return WriteEnd(state);
+}
+
+// ---- Verify ---------------------------------------------------------------------
+
+bool ProgramManager::DoVerify(OperationState& state)
+{
+    state.message.clear();
+    if (!EnterProgramMode(state))
+        return false;
+    bool result = true;
+    if (state.job.MemorySelectFlash) {
+        state.message += "Flash: ";
+        if (!VerifyArea(state, state.job.ProgramFlashData, MemoryArea::Flash))
+            result = false;
+    }
+    if (state.job.MemorySelectEEPROM) {
+        state.message += "EEProm: ";
+        if (!VerifyArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom))
+            result = false;
+    }
+    if (state.job.MemorySelectOptions && !VerifyOptions(state))
+        result = false;
+    if (!ExitProgramMode(state))
+        result = false;
+    return result;
+}
+
+bool ProgramManager::VerifyArea(OperationState& state, const std::vector<ShapeData>& rows,
+                                uint16_t area)
+{
+    const std::vector<DataBlock> expected = GroupRows(rows);
+    if (expected.empty()) {
+        state.message += "Verify data is empty.";
+        return false;
+    }
+    bool equal = true;
+    for (const DataBlock& block : expected) {
+        if (IsStopping())
+            return false;
+        uint32_t address = 0;
+        if (!ParseHexText(block.address, address))
+            return false;
+        Block actual{};
+        const auto length = static_cast<uint16_t>(block.bytes.size());
+        if (!ReadBlock(state, area, address, length, actual.data()))
+            return false;
+        // The comparison is of texts: a byte typed "ab" is not the target's "AB".
+        for (size_t i = 0; i < block.bytes.size() && equal; ++i)
+            equal = block.bytes[i] == ByteText::FromByte(actual[i]);
+    }
+    if (!ReadEnd(state))
+        return false;
+    state.message += equal ? "equal.\n" : "unequal.\n";
+    return true;
+}
+
+bool ProgramManager::VerifyOptions(OperationState& state)
+{
+    state.message += "Options: ";
+    const std::vector<ShapeData>& rows = state.job.ProgramOptionsData;
+    if (rows.empty()) {
+        state.message += "Verify data is empty.";
+        return false;
+    }
+    for (const ShapeData& row : rows) {
+        uint32_t address = 0;
+        if (!ParseHexText(row.address, address))
+            return false;
+        uint32_t expected = 0;
+        if (!row.bytes.empty())
+            ParseHexText(row.bytes.front(), expected);
+        uint8_t answer[2] = {0, 0};
+        if (!ReadBlock(state, MemoryArea::Options, address, 2, answer))
+            return false;
+        if (answer[0] != expected) {
+            state.message += "unequal.\n";
+            return true;
+        }
+    }
+    if (!ReadEnd(state))
+        return false;
+    state.message += "equal.\n";
+    return true;
+}

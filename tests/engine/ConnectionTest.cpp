@@ -1,0 +1,138 @@
+// The connection sequence against the virtual box.
+
+#include "DeviceCommand.h"
+#include "EngineFixture.h"
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+TEST_F(EngineTest, ConnectIdentifiesTheTargetAndShowsItsDevice)
+{
+    const size_t enumerations = m_bench.bus->EnumerationCount();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+
+    EXPECT_EQ(LastLog().text, "Successful to connect target.");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(StatusField(2), "Successful to connect target.");
+    EXPECT_EQ(StatusField(0), "Connected.");
+    EXPECT_NE(StatusField(1), "Device: Unknow") << "the sample catalogue lists the box's chip";
+    EXPECT_EQ(StatusField(1).rfind("Device: ", 0), 0u);
+    EXPECT_EQ(m_manager->TargetId(), m_layout.identifier);
+    EXPECT_EQ(m_bench.bus->EnumerationCount() - enumerations, 1u);
+    EXPECT_EQ(m_window.hideProgressCalls > 0, true);
+
+    const auto identify = CommandReports(CommandCode::Identify);
+    ASSERT_EQ(identify.size(), 1u);
+    EXPECT_EQ(identify[0][7], 1) << "full identification: address 1";
+    EXPECT_EQ(identify[0][2], 8) << "eight answer bytes";
+}
+
+TEST_F(EngineTest, ConnectFailures)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VirtualProgrammerBox&)> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no box on the bus", [](VirtualProgrammerBox& box) { box.Unplug(); },
+         "Failed to Connect USB."},
+        {"identification refused with a status code",
+         [](VirtualProgrammerBox& box) { box.InjectStatus(CommandCode::Identify, 12); },
+         "Failed to Connect. Error Code: 12.\n"},
+        {"no answer to either identification",
+         [](VirtualProgrammerBox& box) { box.NoAnswerTo(CommandCode::Identify); },
+         "Failed to Connect."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        c.fault(Box());
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+        EXPECT_EQ(LastLog().text, c.message);
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(StatusField(1), "Device: ");
+        EXPECT_EQ(StatusField(0), "Disconnected.");
+    }
+}
+
+TEST_F(EngineTest, ABoxWithoutAccessIsNamedWithTheUdevRule)
+{
+    Box().SetRefusesOpen(true);
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+    const std::string& text = LastLog().text;
+    EXPECT_EQ(text.rfind("Failed to Connect USB.\n", 0), 0u) << text;
+    EXPECT_NE(text.find("70-velkprog.rules"), std::string::npos) << text;
+}
+
+TEST_F(EngineTest, FirstIdentificationUnansweredIsRetriedAfterTwoSeconds)
+{
+    Box().FailFirstIdentification();
+    const auto started = Clock::now();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+    EXPECT_GE(Clock::now() - started, 1900ms);
+    EXPECT_EQ(LastLog().text, "Successful to connect target.");
+    EXPECT_EQ(CommandReports(CommandCode::Identify).size(), 2u);
+}
+
+TEST_F(EngineTest, StatusEighteenAsksForTheShortIdentification)
+{
+    Box().InjectStatus(CommandCode::Identify, StatusCode::Acceptable, 1);
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+    EXPECT_EQ(LastLog().text, "Successful to connect target.");
+    const auto identify = CommandReports(CommandCode::Identify);
+    ASSERT_EQ(identify.size(), 2u);
+    EXPECT_EQ(identify[1][7], 0) << "short identification: address 0";
+    EXPECT_EQ(identify[1][2], 2) << "two answer bytes";
+    EXPECT_EQ(m_manager->TargetId(), m_layout.identifier);
+}
+
+TEST_F(EngineTest, AnIdentifierNoProductListNamesShowsUnknow)
+{
+    VirtualChipLayout stranger = SampleChipLayout();
+    stranger.identifier = "ZZ9Q99";
+    UseLayout(stranger);
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+    EXPECT_EQ(StatusField(1), "Device: Unknow");
+}
+
+TEST_F(EngineTest, AFailedConnectDiscardsTheOperationsQueuedBehindIt)
+{
+    Box().Unplug();
+    Job().MemorySelectFlash = true;
+    ASSERT_TRUE(Run([](ProgramManager& m) {
+        m.StartConnect();
+        m.StartBlankCheck();
+        m.StartProgram();
+        m.StartVerify();
+    }));
+    EXPECT_EQ(LastLog().text, "Failed to Connect USB.");
+    RunEventLoopFor(600ms);
+    EXPECT_EQ(m_window.logLines.size(), 1u) << "nothing queued behind the connect ran";
+    EXPECT_TRUE(CommandReports(CommandCode::BlankCheck).empty());
+}
+
+TEST_F(EngineTest, EveryOperationEnumeratesOnceAndReconnects)
+{
+    Job().MemorySelectFlash = true;
+    const size_t enumerations = m_bench.bus->EnumerationCount();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartBlankCheck(); }));
+    EXPECT_EQ(LastLog().text, "Flash: Blank.\n");
+    EXPECT_EQ(m_bench.bus->EnumerationCount() - enumerations, 1u);
+    EXPECT_EQ(StatusField(0), "Connected.") << "the reconnect guard shows the device";
+
+    // Unplugged and plugged in again: the next operation finds it.
+    Box().Unplug();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartBlankCheck(); }));
+    EXPECT_EQ(LastLog().text, "The target disconnected.");
+    EXPECT_EQ(LastLog().level, LevelError);
+    Box().Plug();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartBlankCheck(); }));
+    EXPECT_EQ(LastLog().text, "Flash: Blank.\n");
+}
+
+} // namespace

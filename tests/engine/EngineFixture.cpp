@@ -1,0 +1,73 @@
+#include "EngineFixture.h"
+
+#include "DeviceCatalogue.h"
+#include "DeviceSetup.h"
+
+void EngineTest::SetUp()
+{
+    UseLayout(m_layout);
+}
+
+void EngineTest::UseLayout(const VirtualChipLayout& layout)
+{
+    m_manager.reset();
+    m_layout = layout;
+    m_bench = MakeVirtualBench(layout);
+    InstallDeviceLink(m_bench.bus);
+    m_manager = std::make_unique<ProgramManager>();
+    m_manager->SetWindow(&m_window);
+    // The main window loads the families at start-up; the engine relies on it.
+    DeviceCatalogue::GetInstance().Select("null", wxString());
+}
+
+void EngineTest::TearDown()
+{
+    m_manager.reset();
+    InstallHidBackend(nullptr);
+    EXPECT_FALSE(m_window.calledOffGuiThread);
+}
+
+bool EngineTest::Run(const std::function<void(ProgramManager&)>& start)
+{
+    const size_t before = m_window.logLines.size();
+    start(*m_manager);
+    return RunEventLoopUntil([&] { return m_window.logLines.size() > before; },
+                             std::chrono::seconds(30));
+}
+
+const RecordingWindow::LogLine& EngineTest::LastLog() const
+{
+    static const RecordingWindow::LogLine none{"<no log line>", LevelNormal};
+    return m_window.logLines.empty() ? none : m_window.logLines.back();
+}
+
+std::string EngineTest::StatusField(int field) const
+{
+    for (auto it = m_window.statusChanges.rbegin(); it != m_window.statusChanges.rend(); ++it)
+        if (it->field == field)
+            return it->text;
+    return {};
+}
+
+std::vector<HidReport> EngineTest::CommandReports(uint8_t command) const
+{
+    std::vector<HidReport> found;
+    for (const HidReport& report : m_bench.box->WrittenReports())
+        if (report.size() > 4 && (report[1] == 1 || report[1] == 2) && report[3] == 0x0C &&
+            report[4] == command)
+            found.push_back(report);
+    return found;
+}
+
+std::vector<ShapeData> FlashRows(uint32_t address, size_t rows, uint8_t first)
+{
+    std::vector<ShapeData> lines;
+    for (size_t row = 0; row < rows; ++row) {
+        ShapeData line;
+        line.address = FormatAddressText(address + static_cast<uint32_t>(row * 16));
+        for (size_t i = 0; i < 16; ++i)
+            line.bytes.push_back(ByteText::FromByte(static_cast<uint8_t>(first + row * 16 + i)));
+        lines.push_back(line);
+    }
+    return lines;
+}
