@@ -144,3 +144,15 @@ TEST(ProgramFile, ObjcopyImagesReadBackToTheirBinary)
 }
 
 } // namespace
+
+// Written by srec_cat for segmented addressing, start address included:
+//   srec_cat data.bin -binary -offset 0x0100 -execution-start-address=0x0100
+//            -o segmented-with-start.hex -intel -address-length=3
+// with data.bin holding the 40 bytes 00 to 27.
+TEST(ProgramFile, ToolchainFileWithStartSegmentAddressReadsCompletely)
+{
+    ProgramFile image(VELK_TEST_DATA_DIR "/images/segmented-with-start.hex");
+    EXPECT_EQ(image.GetStatusText(), ImageStatus::kSuccess) << image.GetErrorDetail();
+    EXPECT_EQ(image.GetLines(), (std::vector<ShapeData>{Line("0x00000100", Counting(32)),
+                                                        Line("0x00000120", Counting(8, 32))}));
+}
