@@ -29,6 +29,10 @@ public:
     std::vector<DataView> refreshedViews;
     std::vector<std::string> messages;
     std::vector<std::string> questions;
+    std::vector<std::string> eepromAreaDevices;
+    int configurationsShown = 0;
+    std::vector<size_t> flashTablesShown;   // row counts
+    std::vector<size_t> eepromTablesShown;  // row counts
     bool answerYes = true;
     bool calledOffGuiThread = false;
 
@@ -61,6 +65,26 @@ public:
     {
         Note();
         messages.push_back(text.ToStdString());
+    }
+    void ShowEepromAreas(const wxString& deviceName) override
+    {
+        Note();
+        eepromAreaDevices.push_back(deviceName.ToStdString());
+    }
+    void ShowConfiguration(const ProgramConfigRecord&) override
+    {
+        Note();
+        ++configurationsShown;
+    }
+    void ShowFlashData(const std::vector<ShapeData>& rows) override
+    {
+        Note();
+        flashTablesShown.push_back(rows.size());
+    }
+    void ShowEepromData(const std::vector<ShapeData>& rows) override
+    {
+        Note();
+        eepromTablesShown.push_back(rows.size());
     }
     bool AskYesNo(const wxString&, const wxString& text) override
     {

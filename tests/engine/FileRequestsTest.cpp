@@ -1,0 +1,139 @@
+// Configuration and image loads and saves through the file thread.
+
+#include "AppFileFactory.h"
+#include "AppPaths.h"
+#include "EngineFixture.h"
+#include "ProgramConfigFile.h"
+
+#include <wx/filename.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileRequestsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        char pattern[] = "/tmp/velk-engine-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+        EngineTest::TearDown();
+    }
+    wxString Write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return wxString(path.string());
+    }
+    wxString CopyOfDemoJob()
+    {
+        const fs::path source = (GetConfigDir() + "qz8n16-demo.pcf").ToStdString();
+        const fs::path copy = m_folder / "job.pcf";
+        fs::copy_file(source, copy);
+        return wxString(copy.string());
+    }
+
+    fs::path m_folder;
+};
+
+const std::string kTwoRowHex =
+    ":10000000000102030405060708090A0B0C0D0E0F78\n"
+    ":10001000101112131415161718191A1B1C1D1E1F68\n"
+    ":00000001FF\n";
+
+TEST_F(FileRequestsTest, LoadingAConfigurationReplacesTheJob)
+{
+    const wxString path = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    EXPECT_EQ(LastLog().text, "Open \"" + path.ToStdString() + "\" success.");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(Job().MemoryDeviceName, "QZ8N16");
+    EXPECT_EQ(Job().ProgramFlashData.size(), 4u);
+    EXPECT_EQ(m_window.configurationsShown, 1);
+    EXPECT_EQ(m_manager->ConfigPath(), path);
+}
+
+TEST_F(FileRequestsTest, AnUnusableConfigurationFailsAndKeepsTheJob)
+{
+    Job().ProgramFlashData = FlashRows(0x08000000, 2);
+    const wxString path = Write("cut.pcf", "{ \"ProgramSettings\" : { \"BlankCheck\" : tr");
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    EXPECT_EQ(LastLog().text.rfind("Failed to load config!", 0), 0u) << LastLog().text;
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(Job().ProgramFlashData.size(), 2u);
+    EXPECT_EQ(m_window.configurationsShown, 0);
+}
+
+TEST_F(FileRequestsTest, SavingWritesTheJobBack)
+{
+    const wxString path = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    Job().Verify = false;
+    Job().ProgramTimes = "25";
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartSaveProgramConfig(); }));
+    EXPECT_EQ(LastLog().text, "Save config: \"" + path.ToStdString() + "\".");
+    EXPECT_EQ(StatusField(2), "Successful to save.");
+
+    ProgramConfigFile reread(path);
+    ASSERT_TRUE(reread.IsOk());
+    EXPECT_FALSE(reread.GetRecord().Verify);
+    EXPECT_EQ(reread.GetRecord().ProgramTimes, "25");
+}
+
+TEST_F(FileRequestsTest, ImageLoads)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::optional<std::string> content;  // none: no file
+        std::string message;                  // the start of the log line
+        size_t rowsAfter;
+    };
+    const Case cases[] = {
+        {"a good image replaces the rows", "good.hex", kTwoRowHex, "Open \"", 2},
+        {"a missing file fails", "missing.hex", std::nullopt,
+         "Failed to load config! The file does not exist.", 5},
+        {"a checksum error fails and keeps the rows", "bad.hex",
+         ":10000000000102030405060708090A0B0C0D0E0F00\n:00000001FF\n",
+         "Failed to load config! A record is malformed", 5},
+        {"an image without an end record fails", "cut.hex",
+         ":10000000000102030405060708090A0B0C0D0E0F78\n",
+         "Failed to load config! The file is not a complete", 5},
+        {"an empty binary fails", "empty.bin", "", "Failed to load config! The file is empty.",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job().ProgramFlashData = FlashRows(0x08000000, 5);
+        const wxString path = c.content ? Write(c.name, *c.content)
+                                        : wxString((m_folder / c.name).string());
+        ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadFlashFile(path); }));
+        EXPECT_EQ(LastLog().text.rfind(c.message, 0), 0u) << LastLog().text;
+        EXPECT_EQ(LastLog().level, c.rowsAfter == 2 ? LevelSuccess : LevelError);
+        EXPECT_EQ(Job().ProgramFlashData.size(), c.rowsAfter);
+    }
+    EXPECT_EQ(m_window.flashTablesShown, std::vector<size_t>{2});
+}
+
+TEST_F(FileRequestsTest, EepromImageFailureHasItsOwnText)
+{
+    const wxString path = wxString((m_folder / "none.hex").string());
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadEepromFile(path); }));
+    EXPECT_EQ(LastLog().text, "Failed to load EEPROM data! The file does not exist.");
+    const wxString good = Write("eeprom.hex", kTwoRowHex);
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadEepromFile(good); }));
+    EXPECT_EQ(Job().ProgramEEPROMData.size(), 2u);
+    EXPECT_EQ(m_window.eepromTablesShown, std::vector<size_t>{2});
+}
+
+} // namespace
