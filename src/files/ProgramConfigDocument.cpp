@@ -3,6 +3,8 @@
 #include <json/writer.h>
 #include <wx/debug.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -100,14 +102,43 @@ public:
     bool Text(const std::string& key, std::string& value) const
     {
         const Json::Value* member = Member(m_section, key);
-        if (!Accepts(member, key, Json::stringValue, "a text"))
+        if (member == nullptr) {
+            value.clear();
+            return true;
+        }
+        return MemberText(*member, key, value);
+    }
+
+    // The text of a member already found.
+    bool MemberText(const Json::Value& member, std::string_view key, std::string& value) const
+    {
+        std::string_view text;
+        if (!MemberTextView(member, key, value, text))
             return false;
-        value = member != nullptr ? member->asString() : std::string();
+        value.assign(text);
+        return true;
+    }
+
+    // The same without copying a string value; other values are converted
+    // into `storage`, which `text` then refers to.
+    bool MemberTextView(const Json::Value& member, std::string_view key, std::string& storage,
+                        std::string_view& text) const
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (member.getString(&begin, &end)) {
+            text = std::string_view(begin, static_cast<size_t>(end - begin));
+            return true;
+        }
+        if (!Accepts(&member, key, Json::stringValue, "a text"))
+            return false;
+        storage = member.asString();
+        text = storage;
         return true;
     }
 
     // A text that becomes one byte text of a line.
-    bool ByteTextValue(const std::string& key, std::string_view text, ByteText& value) const
+    bool ByteTextValue(std::string_view key, std::string_view text, ByteText& value) const
     {
         if (!ByteText::Fits(text) || text.find('\0') != std::string_view::npos) {
             m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
@@ -121,7 +152,7 @@ public:
 private:
     // JsonCpp throws when asked to convert a value to a type it cannot become,
     // so the type is checked first and a mismatch fails the load.
-    bool Accepts(const Json::Value* member, const std::string& key, Json::ValueType type,
+    bool Accepts(const Json::Value* member, std::string_view key, Json::ValueType type,
                  const char* what) const
     {
         if (member == nullptr || member->isConvertibleTo(type))
@@ -130,9 +161,9 @@ private:
         return false;
     }
 
-    std::string Where(const std::string& key) const
+    std::string Where(std::string_view key) const
     {
-        return std::string(m_sectionName) + "/" + key + ": ";
+        return std::string(m_sectionName) + "/" + std::string(key) + ": ";
     }
 
     const Json::Value& m_section;
@@ -160,32 +191,60 @@ bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::
 
 // Cuts a data string into byte texts of two characters; an odd length leaves
 // a last one of one character.
-bool SplitBytes(const SectionReader& reader, const std::string& key, const std::string& data,
+bool SplitBytes(const SectionReader& reader, std::string_view key, std::string_view data,
                 std::vector<ByteText>& bytes)
 {
     bytes.resize((data.size() + 1) / 2);
     for (size_t index = 0; index < bytes.size(); ++index)
-        if (!reader.ByteTextValue(key, std::string_view(data).substr(2 * index, 2), bytes[index]))
+        if (!reader.ByteTextValue(key, data.substr(2 * index, 2), bytes[index]))
             return false;
     return true;
 }
 
+// The line a member of a data section belongs to: "Address" or "Data" and the
+// line number written as std::to_string writes it. False for any other name,
+// which a data section ignores.
+bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size_t& line)
+{
+    const std::string_view address(kAddressPrefix), data(kDataPrefix);
+    isAddress = name.substr(0, address.size()) == address;
+    if (!isAddress && name.substr(0, data.size()) != data)
+        return false;
+    const std::string_view number = name.substr(isAddress ? address.size() : data.size());
+    if (number.empty() || (number.size() > 1 && number[0] == '0'))
+        return false;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), line);
+    return error == std::errc() && end == number.data() + number.size() && line < lineCount;
+}
+
+// Line i is made of the members "Address" and "Data" followed by i; a missing
+// member leaves that part of the line empty. The members are walked once in
+// their own order rather than looked up line by line: an image has hundreds
+// of thousands of them.
 bool ReadDataLines(const Json::Value& section, const char* sectionName,
                    std::vector<ShapeData>& lines, std::string& problem)
 {
     const SectionReader reader(section, sectionName, problem);
     if (!reader.IsObjectOrNull())
         return false;
-    // Each line has an address member and a data member; a lone extra member
-    // is ignored.
+    // A lone extra member is ignored.
     const size_t lineCount = section.size() / 2;
     lines.assign(lineCount, ShapeData());
-    std::string data;
-    for (size_t index = 0; index < lineCount; ++index) {
-        const std::string number = std::to_string(index);
-        const std::string dataKey = kDataPrefix + number;
-        if (!reader.Text(kAddressPrefix + number, lines[index].address) ||
-            !reader.Text(dataKey, data) || !SplitBytes(reader, dataKey, data, lines[index].bytes))
+    if (section.isNull())
+        return true;
+    std::string storage;
+    std::string_view data;
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        const std::string_view name(begin, static_cast<size_t>(end - begin));
+        bool isAddress = false;
+        size_t line = 0;
+        if (!LineOfMember(name, lineCount, isAddress, line))
+            continue;
+        if (isAddress ? !reader.MemberText(*member, name, lines[line].address)
+                      : !reader.MemberTextView(*member, name, storage, data) ||
+                            !SplitBytes(reader, name, data, lines[line].bytes))
             return false;
     }
     return true;
@@ -205,7 +264,7 @@ bool ReadOptions(const Json::Value& section, std::vector<ShapeData>& options, st
         ShapeData option;
         option.name = member.name();
         option.bytes.resize(1);
-        if (!reader.Text(option.name, text) ||
+        if (!reader.MemberText(*member, option.name, text) ||
             !reader.ByteTextValue(option.name, text, option.bytes[0]))
             return false;
         // The choice index itself is not read back: it is set again when the
@@ -243,19 +302,77 @@ Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
     return section;
 }
 
-Json::Value MakeDataSection(const std::vector<ShapeData>& lines)
+namespace {
+
+// The line numbers in the order JsonCpp keeps member names: by bytes, so "10"
+// comes before "2". Each number is followed by those it starts.
+void AppendInNameOrder(size_t number, size_t count, std::vector<size_t>& order)
 {
-    Json::Value section(Json::objectValue);
-    std::string data;
-    for (size_t index = 0; index < lines.size(); ++index) {
-        const std::string number = std::to_string(index);
-        data.clear();
-        for (const ByteText& byte : lines[index].bytes)
-            data.append(byte.view());
-        section[kAddressPrefix + number] = lines[index].address;
-        section[kDataPrefix + number] = data;
+    if (number >= count)
+        return;
+    order.push_back(number);
+    for (size_t digit = 0; digit <= 9 && number * 10 + digit < count; ++digit)
+        AppendInNameOrder(number * 10 + digit, count, order);
+}
+
+std::vector<size_t> NumbersInNameOrder(size_t count)
+{
+    std::vector<size_t> order;
+    order.reserve(count);
+    if (count > 0)
+        order.push_back(0);
+    for (size_t first = 1; first <= 9; ++first)
+        AppendInNameOrder(first, count, order);
+    return order;
+}
+
+// Plain text goes out as it is; anything that needs escaping goes through
+// JsonCpp.
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out.append(text);
+        out += '"';
+        return;
     }
-    return section;
+    Json::StreamWriterBuilder builder;
+    builder["emitUTF8"] = true;
+    out += Json::writeString(builder, Json::Value(text.data(), text.data() + text.size()));
+}
+
+void AppendMember(std::string& out, const char* prefix, size_t number, std::string_view value)
+{
+    out += "\t\t\"";
+    out += prefix;
+    out += std::to_string(number);
+    out += "\" : ";
+    AppendQuoted(out, value);
+}
+
+} // namespace
+
+std::string DataSectionText(const std::vector<ShapeData>& lines)
+{
+    const std::vector<size_t> order = NumbersInNameOrder(lines.size());
+    std::string out = "\n\t{\n";
+    out.reserve(lines.size() * 72);
+    for (size_t number : order) {
+        AppendMember(out, kAddressPrefix, number, lines[number].address);
+        out += ",\n";
+    }
+    std::string data;
+    for (size_t index = 0; index < order.size(); ++index) {
+        data.clear();
+        for (const ByteText& byte : lines[order[index]].bytes)
+            data.append(byte.view());
+        AppendMember(out, kDataPrefix, order[index], data);
+        out += index + 1 < order.size() ? ",\n" : "\n";
+    }
+    return out + "\t}";
 }
 
 std::string OptionValueText(const ShapeData& option)

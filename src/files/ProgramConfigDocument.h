@@ -25,8 +25,14 @@ bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::str
 
 // The sections as a save rebuilds them from a record.
 Json::Value MakeSettingsSection(const ProgramConfigRecord& record);
-Json::Value MakeDataSection(const std::vector<ShapeData>& lines);
 Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
+
+// A data section ("Address0", "Data0", ...) as the text JsonCpp's styled
+// writer gives a member of the root: from the line break after the member's
+// colon to its closing brace. A large image has hundreds of thousands of
+// members; building them as JsonCpp values first would cost as much again as
+// writing them.
+std::string DataSectionText(const std::vector<ShapeData>& lines);
 
 // The string an option line is stored as: its literal value ("0x1F"), or "S:"
 // and its choice index for a choice option.

@@ -5,6 +5,7 @@
 
 #include <json/reader.h>
 #include <json/writer.h>
+#include <wx/debug.h>
 #include <wx/filefn.h>
 
 #include <exception>
@@ -22,6 +23,9 @@ std::unique_ptr<Json::CharReader> MakeReader()
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
+// Stands in the document for a data section that is written from its lines.
+std::string MarkerOf(const std::string& section) { return "\x01" + section; }
+
 std::string WriteText(const Json::Value& root)
 {
     Json::StreamWriterBuilder builder;
@@ -30,6 +34,18 @@ std::string WriteText(const Json::Value& root)
     // reads back unchanged.
     builder["emitUTF8"] = true;
     return Json::writeString(builder, root) + "\n";
+}
+
+// Puts a rebuilt data section in place of its marker: the root member written
+// with one tab, whose value is the marker's escaped text.
+bool ReplaceMarker(std::string& text, const std::string& section, const std::string& sectionText)
+{
+    const std::string member = "\n\t\"" + section + "\" : ";
+    const std::string marker = "\"\\u0001" + section + "\"";
+    const size_t at = text.find(member + marker);
+    wxCHECK_MSG(at != std::string::npos, false, "a rebuilt section is written at its marker");
+    text.replace(at + member.size(), marker.size(), sectionText);
+    return true;
 }
 
 // JsonCpp words its errors over several lines; the log takes one.
@@ -41,18 +57,6 @@ std::string OneLine(std::string text)
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
-}
-
-// Copies everything but the data lists.
-void CopySettings(const ProgramConfigRecord& from, ProgramConfigRecord& to)
-{
-    std::vector<ShapeData> flash = std::move(to.ProgramFlashData);
-    std::vector<ShapeData> eeprom = std::move(to.ProgramEEPROMData);
-    std::vector<ShapeData> options = std::move(to.ProgramOptionsData);
-    to = from;
-    to.ProgramFlashData = std::move(flash);
-    to.ProgramEEPROMData = std::move(eeprom);
-    to.ProgramOptionsData = std::move(options);
 }
 
 } // namespace
@@ -81,6 +85,7 @@ bool ProgramConfigFile::Load(const wxString& path)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loadResult = result;
     m_errorDetail = problem.empty() ? wxString() : path + ": " + wxString::FromUTF8(problem);
+    m_rebuiltSections.clear();
     if (result == ConfigLoadResult::Loaded) {
         m_record = std::move(record);
         m_root = std::move(root);
@@ -150,12 +155,11 @@ ConfigSaveResult ProgramConfigFile::SaveRecord(const ProgramConfigRecord& record
         return ConfigSaveResult::NotLoaded;
     if (!MergeChanges(record))
         return ConfigSaveResult::Unchanged;
-    return ReplaceFileContents(GetFileName(), WriteText(m_root)) ? ConfigSaveResult::Written
-                                                                 : ConfigSaveResult::WriteFailed;
+    return WriteDocument() ? ConfigSaveResult::Written : ConfigSaveResult::WriteFailed;
 }
 
 // Takes the record's changes into the held record and the document; true when
-// there was any. An emptied data list keeps its section as it was.
+// there was any.
 bool ProgramConfigFile::MergeChanges(const ProgramConfigRecord& record)
 {
     bool changed = false;
@@ -164,22 +168,39 @@ bool ProgramConfigFile::MergeChanges(const ProgramConfigRecord& record)
         m_root[ConfigSection::kSettings] = MakeSettingsSection(m_record);
         changed = true;
     }
-    const struct {
-        std::vector<ShapeData> ProgramConfigRecord::*lines;
-        const char* section;
-        Json::Value (*make)(const std::vector<ShapeData>&);
-    } kLists[] = {
-        {&ProgramConfigRecord::ProgramFlashData, ConfigSection::kFlashData, MakeDataSection},
-        {&ProgramConfigRecord::ProgramEEPROMData, ConfigSection::kEepromData, MakeDataSection},
-        {&ProgramConfigRecord::ProgramOptionsData, ConfigSection::kOptionsData, MakeOptionsSection},
-    };
-    for (const auto& list : kLists) {
-        if (record.*list.lines == m_record.*list.lines)
-            continue;
-        m_record.*list.lines = record.*list.lines;
-        if (!(m_record.*list.lines).empty())
-            m_root[list.section] = list.make(m_record.*list.lines);
+    changed |= MergeDataLines(record.ProgramFlashData, m_record.ProgramFlashData,
+                              ConfigSection::kFlashData);
+    changed |= MergeDataLines(record.ProgramEEPROMData, m_record.ProgramEEPROMData,
+                              ConfigSection::kEepromData);
+    if (record.ProgramOptionsData != m_record.ProgramOptionsData) {
+        m_record.ProgramOptionsData = record.ProgramOptionsData;
+        if (!m_record.ProgramOptionsData.empty())
+            m_root[ConfigSection::kOptionsData] = MakeOptionsSection(m_record.ProgramOptionsData);
         changed = true;
     }
     return changed;
+}
+
+// An emptied list keeps its section as it was.
+bool ProgramConfigFile::MergeDataLines(const std::vector<ShapeData>& lines,
+                                       std::vector<ShapeData>& held, const char* section)
+{
+    if (lines == held)
+        return false;
+    held = lines;
+    if (!held.empty()) {
+        m_root[section] = MarkerOf(section);
+        m_rebuiltSections[section] = held;
+    }
+    return true;
+}
+
+bool ProgramConfigFile::WriteDocument() const
+{
+    std::string text = WriteText(m_root);
+    for (const auto& [section, lines] : m_rebuiltSections) {
+        if (!ReplaceMarker(text, section, DataSectionText(lines)))
+            return false;
+    }
+    return ReplaceFileContents(GetFileName(), text);
 }

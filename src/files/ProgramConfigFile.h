@@ -5,7 +5,10 @@
 
 #include <json/value.h>
 
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // How the last load of a configuration ended.
 enum class ConfigLoadResult {
@@ -56,12 +59,18 @@ public:
 private:
     ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root, std::string& problem);
     bool MergeChanges(const ProgramConfigRecord& record);
+    bool MergeDataLines(const std::vector<ShapeData>& lines, std::vector<ShapeData>& held,
+                        const char* section);
+    bool WriteDocument() const;
 
     // Guards everything below: the file thread loads and saves, and the
     // Save As command saves from the GUI thread.
     mutable std::mutex m_mutex;
     ProgramConfigRecord m_record;
     Json::Value m_root{Json::objectValue};
+    // The data sections a save rebuilt, by section name: the document holds
+    // a marker in their place and they are written from these lines.
+    std::map<std::string, std::vector<ShapeData>> m_rebuiltSections;
     ConfigLoadResult m_loadResult = ConfigLoadResult::NotFound;
     wxString m_errorDetail;
 };

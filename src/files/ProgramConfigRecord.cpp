@@ -6,7 +6,8 @@ namespace {
 
 // Everything but the three data lists, so that saving can tell a change of the
 // settings apart from a change of the data.
-auto ScalarFields(const ProgramConfigRecord& r)
+template <class Record>
+auto ScalarFields(Record& r)
 {
     return std::tie(r.MemoryDeviceName, r.MemorySelectFlash, r.MemorySelectEEPROM,
                     r.MemorySelectOptions, r.BlankCheck, r.Programming, r.Verify, r.EraseType,
@@ -20,6 +21,11 @@ auto ScalarFields(const ProgramConfigRecord& r)
 bool SameSettings(const ProgramConfigRecord& a, const ProgramConfigRecord& b)
 {
     return ScalarFields(a) == ScalarFields(b);
+}
+
+void CopySettings(const ProgramConfigRecord& from, ProgramConfigRecord& to)
+{
+    ScalarFields(to) = ScalarFields(from);
 }
 
 bool operator==(const ProgramConfigRecord& a, const ProgramConfigRecord& b)

@@ -46,6 +46,8 @@ struct ProgramConfigRecord {
 bool operator==(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
 // Equal in every field but the three data lists (the specified line counts).
 bool SameSettings(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
+// Copies every field but the three data lists.
+void CopySettings(const ProgramConfigRecord& from, ProgramConfigRecord& to);
 inline bool operator!=(const ProgramConfigRecord& a, const ProgramConfigRecord& b)
 {
     return !(a == b);

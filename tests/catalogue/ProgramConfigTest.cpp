@@ -53,7 +53,8 @@ TEST_F(ProgramConfigTest, AChangedRecordReadsBackAsWritten)
     changed.SpecifiedIncreaseEnable = true;
     changed.UserExternalPower = true;
     changed.TargetFile = "C:\\jobs\\image.hex";
-    changed.ProgramFlashData = {DataLine("0x00000000", {"DE", "AD"}), DataLine("", {})};
+    changed.ProgramFlashData = {DataLine("0x00000000", {"DE", "AD"}), DataLine("", {}),
+                                DataLine("\"quoted\" \\", {"\t\"", "\xC3\xA9", "\x01\\"})};
     changed.ProgramEEPROMData = {DataLine("0x00400000", {"1"})};
     changed.ProgramOptionsData = {OptionLine("RESET_PIN", "S:1", false, 2),
                                   OptionLine("USER_BYTE", "", true)};
@@ -107,9 +108,20 @@ TEST_F(ProgramConfigTest, AnEmptiedDataListKeepsWhatTheFileHeld)
     ProgramConfigFile file(m_path);
     EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
     EXPECT_TRUE(file.GetRecord().ProgramEEPROMData.empty());
-    const ProgramConfigRecord readBack = ReadBack();
+    ProgramConfigRecord readBack = ReadBack();
     EXPECT_FALSE(readBack.Verify);
     EXPECT_EQ(readBack.ProgramEEPROMData, JobRecord().ProgramEEPROMData);
+
+    // Also when the lines kept were written by a save before.
+    const std::vector<ShapeData> written = {DataLine("0x10", {"01"})};
+    changed.ProgramEEPROMData = written;
+    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
+    changed.ProgramEEPROMData.clear();
+    changed.Verify = true;
+    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
+    readBack = ReadBack();
+    EXPECT_TRUE(readBack.Verify);
+    EXPECT_EQ(readBack.ProgramEEPROMData, written);
 }
 
 TEST_F(ProgramConfigTest, KeepsCommentsAndWritesMembersInKeyOrderWithTabs)
@@ -125,7 +137,7 @@ TEST_F(ProgramConfigTest, KeepsCommentsAndWritesMembersInKeyOrderWithTabs)
     EXPECT_LT(text.find("\"ProgramOptionsData\""), text.find("\"ProgramSettings\""));
     EXPECT_NE(text.find("\n\t\"ProgramSettings\" : \n\t{\n\t\t\"BlankCheck\" : false,"),
               std::string::npos);
-    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.substr(text.size() - 3), "\n}\n");
 }
 
 TEST_F(ProgramConfigTest, AMissingSectionIsWrittenBackAsNull)
