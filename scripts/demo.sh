@@ -6,4 +6,4 @@ build_dir=${VELK_BUILD_DIR:-"$root/build"}
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-exec "$build_dir/bin/velkprog"
+exec "$build_dir/bin/velkprog-demo"

@@ -14,11 +14,19 @@ bool VelkApp::OnInit()
     frame->SetAppName(GetAppName());
     frame->Show(true);
     SetTopWindow(frame);
+    if (m_afterStart) {
+        CallAfter([this] {
+            if (MainFrame* shown = MainFrame::Instance())
+                m_afterStart(*shown);
+        });
+    }
     return true;
 }
 
-int RunVelkApp(int argc, char** argv, std::shared_ptr<IHidBackend> backend)
+int RunVelkApp(int argc, char** argv, std::shared_ptr<IHidBackend> backend,
+               VelkApp::StartupAction afterStart)
 {
     InstallDeviceLink(std::move(backend));
+    wxApp::SetInstance(new VelkApp(std::move(afterStart)));
     return wxEntry(argc, argv);
 }

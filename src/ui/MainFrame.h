@@ -64,6 +64,8 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Blank Check, Erase, Program, Verify: needs a selected memory unit.
+    void StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)());
     void LoadWindowIcon();
     void CreateToolBar();
     void ShowHomePage(wxCommandEvent& event);

@@ -1,35 +1,50 @@
-// The device operation commands of the tool bar and the Tool menu.
+// The device operation commands of the tool bar and the Tool menu. Each checks
+// its precondition here, on the GUI thread, writes its progress line and asks
+// the engine to start; the engine's completion reports the outcome.
 
 #include "MainFrame.h"
 
-// The device commands come with the engine's operations.
+#include "ProgramManager.h"
 
-void MainFrame::OnConnect(wxCommandEvent& event)
+void MainFrame::OnConnect(wxCommandEvent&)
 {
-    event.Skip();
+    Manager().StartConnect();
 }
 
 void MainFrame::OnStart(wxCommandEvent& event)
 {
+    // The download to the programmer arrives with the further device commands.
     event.Skip();
 }
 
-void MainFrame::OnBlankCheck(wxCommandEvent& event)
+void MainFrame::StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)())
 {
-    event.Skip();
+    ProgramManager& manager = Manager();
+    const ProgramConfigRecord config = manager.Config();
+    if (!config.MemorySelectFlash && !config.MemorySelectEEPROM && !config.MemorySelectOptions) {
+        ShowMessage(MessageKind::Warning, "Not memory unit be selected.");
+        return;
+    }
+    Log(logText, LevelNormal);
+    (manager.*start)();
 }
 
-void MainFrame::OnErase(wxCommandEvent& event)
+void MainFrame::OnBlankCheck(wxCommandEvent&)
 {
-    event.Skip();
+    StartMemoryOperation("Blank Check...", &ProgramManager::StartBlankCheck);
 }
 
-void MainFrame::OnProgram(wxCommandEvent& event)
+void MainFrame::OnErase(wxCommandEvent&)
 {
-    event.Skip();
+    StartMemoryOperation("Erase...", &ProgramManager::StartErase);
 }
 
-void MainFrame::OnVerify(wxCommandEvent& event)
+void MainFrame::OnProgram(wxCommandEvent&)
 {
-    event.Skip();
+    StartMemoryOperation("Programming...", &ProgramManager::StartProgram);
+}
+
+void MainFrame::OnVerify(wxCommandEvent&)
+{
+    StartMemoryOperation("Verify...", &ProgramManager::StartVerify);
 }
