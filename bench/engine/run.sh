@@ -1,0 +1,15 @@
+#!/bin/sh
+# Programs and verifies 64 KiB against the virtual box and prints the host's
+# time per block beside the USB full-speed floor, and the enumerations and
+# opens per operation: figure, ours, reference, ratio, goal, met.
+#   bench/engine/run.sh [build folder]     (default: build/)
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=${1:-${VELK_BUILD_DIR:-"$root/build"}}
+bench="$build_dir/bin/engine_bench"
+if [ ! -x "$bench" ]; then
+    echo "no $bench: build the target engine_bench first" >&2
+    exit 1
+fi
+echo "figure,ours,reference,ratio,goal,met"
+"$bench"
