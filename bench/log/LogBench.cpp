@@ -1,11 +1,12 @@
 // Writes 100,000 lines to the output log in a shown window and compares the
-// cost of the last thousand lines with that of the first thousand: the log
-// must not slow down as it grows. The measured lines are each followed by a
+// cost of its last thousand lines with the first thousand lines of a log: the
+// log must not slow down as it grows. Every measured line is followed by a
 // repaint, as a line written by a command is in the running program.
 //
-// Cost is the process's own processor time, and each thousand is timed in
-// batches of a hundred whose median stands for the batch: other programs on a
-// busy machine then neither stretch nor spike the figures.
+// Cost is the process's own processor time. The two thousands are written in
+// alternating batches, to a full log and to a second, fresh one beside it, so
+// a busy machine weighs on both alike; the median batch of each side stands
+// for it.
 
 #include "LogLevel.h"
 #include "OutputManager.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kTotalLines = 100000;
 constexpr int kMeasuredLines = 1000;
-constexpr int kBatchLines = 100;
+constexpr int kBatchLines = 50;
 constexpr double kGoal = 1.5;
 
 // A typical result line, different on every line as real results are.
@@ -51,32 +52,43 @@ double ProcessorMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Milliseconds of processor time to write lines [first, first + count),
-// repainting after each: the median batch, scaled to the whole count.
-double TimeRepaintedLines(wxStyledTextCtrl* log, int first, int count)
+// Processor milliseconds to write lines [first, first + kBatchLines) to `log`,
+// repainting after each.
+double TimeBatch(wxStyledTextCtrl* log, int first)
 {
-    std::vector<double> batches;
-    for (int batch = first; batch < first + count; batch += kBatchLines) {
-        const double start = ProcessorMilliseconds();
-        for (int number = batch; number < batch + kBatchLines; ++number) {
-            OutputManager::Instance().Output(LineText(number), LevelSuccess);
-            log->Update();
-        }
-        Flush();
-        batches.push_back(ProcessorMilliseconds() - start);
+    OutputManager::Instance().Attach(log);
+    const double start = ProcessorMilliseconds();
+    for (int number = first; number < first + kBatchLines; ++number) {
+        OutputManager::Instance().Output(LineText(number), LevelSuccess);
+        log->Update();
     }
-    std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
-    return batches[batches.size() / 2] * count / kBatchLines;
+    Flush();
+    return ProcessorMilliseconds() - start;
 }
 
-void FillLines(int first, int count)
+void Fill(wxStyledTextCtrl* log, int count)
 {
-    for (int number = first; number < first + count; ++number) {
+    OutputManager::Instance().Attach(log);
+    for (int number = 1; number <= count; ++number) {
         OutputManager::Instance().Output(LineText(number), number % 7 ? LevelNormal : LevelError);
         if (number % 1000 == 0)
             Flush();
     }
     Flush();
+}
+
+// The whole thousand, from its median batch.
+double Thousand(std::vector<double> batches)
+{
+    std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
+    return batches[batches.size() / 2] * kMeasuredLines / kBatchLines;
+}
+
+wxStyledTextCtrl* AddLog(wxFrame* frame, wxSizer* row)
+{
+    auto* log = new wxStyledTextCtrl(frame, wxID_ANY);
+    row->Add(log, 1, wxEXPAND);
+    return log;
 }
 
 } // namespace
@@ -94,20 +106,25 @@ int main(int argc, char** argv)
     }
     wxLog::EnableLogging(false);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "log bench", wxDefaultPosition, wxSize(800, 600));
-    auto* log = new wxStyledTextCtrl(frame, wxID_ANY);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(log, 1, wxEXPAND);
-    frame->SetSizer(column);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "log bench", wxDefaultPosition, wxSize(1000, 600));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxStyledTextCtrl* fullLog = AddLog(frame, row);
+    wxStyledTextCtrl* freshLog = AddLog(frame, row);
+    frame->SetSizer(row);
     frame->Show();
     Flush();
-    OutputManager::Instance().Attach(log);
 
-    const double first = TimeRepaintedLines(log, 0, kMeasuredLines);
-    FillLines(kMeasuredLines, kTotalLines - 2 * kMeasuredLines);
-    const double last = TimeRepaintedLines(log, kTotalLines - kMeasuredLines, kMeasuredLines);
-    const int written = log->GetLineCount() - 1;
+    Fill(fullLog, kTotalLines - kMeasuredLines);
+    std::vector<double> lastBatches;
+    std::vector<double> firstBatches;
+    for (int offset = 0; offset < kMeasuredLines; offset += kBatchLines) {
+        firstBatches.push_back(TimeBatch(freshLog, 1 + offset));
+        lastBatches.push_back(TimeBatch(fullLog, kTotalLines - kMeasuredLines + 1 + offset));
+    }
+    const int written = fullLog->GetLineCount() - 1;
 
+    const double last = Thousand(lastBatches);
+    const double first = Thousand(firstBatches);
     const double ratio = last / first;
     std::printf("figure,ours,reference,ratio,goal,met\n");
     std::printf("ms for log lines %d-%d (ours) vs 1-%d (reference),%.1f,%.1f,%.2f,<=%.1f,%s\n",

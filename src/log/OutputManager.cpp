@@ -75,7 +75,13 @@ void OutputManager::Attach(wxStyledTextCtrl* control)
     m_firstUnstyledLine = -1;
     if (!m_control)
         return;
-    // The manager outlives every window, so the handler may keep `this`.
+    // Lines the control already holds keep their colours; the next message
+    // colours only its own lines.
+    if (m_control->GetLineCount() > 1)
+        m_firstUnstyledLine = m_control->GetLineCount() - 1;
+    // The manager outlives every window, so the handler may keep `this`. A
+    // control attached again keeps a single handler.
+    m_control->Unbind(wxEVT_DESTROY, &OutputManager::OnControlDestroyed, this);
     m_control->Bind(wxEVT_DESTROY, &OutputManager::OnControlDestroyed, this);
     SetUpControl();
 }

@@ -24,8 +24,9 @@ public:
 
     virtual ~OutputManager();
 
-    // Makes `control` the log: read-only, no undo, the level colours. Writing
-    // starts again at its first line.
+    // Makes `control` the log: read-only, no undo, the level colours. New lines
+    // follow what the control already holds, which keeps its colours; the
+    // scroll width starts again from the next line.
     void Attach(wxStyledTextCtrl* control);
 
     // Appends `text` as one stamped line per line of the message, coloured by
