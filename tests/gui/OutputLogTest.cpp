@@ -149,6 +149,16 @@ TEST_F(OutputLogTest, WindowLogWritesThroughTheOutputLog)
     ExpectLine(0, "Successful to connect target.", kBlueStyle);
 }
 
+TEST_F(OutputLogTest, AttachingTheControlAgainKeepsItsLinesAndTheirColours)
+{
+    OutputManager::Instance().Output("before", LevelError);
+    OutputManager::Instance().Attach(m_log);
+    OutputManager::Instance().Output("after", LevelSuccess);
+    ASSERT_EQ(Lines().size(), 2u);
+    ExpectLine(0, "before", kErrorStyle);
+    ExpectLine(1, "after", kBlueStyle);
+}
+
 TEST_F(OutputLogTest, AfterAClearWritingStartsAgainAtLineZero)
 {
     OutputManager::Instance().Output("one\ntwo\nthree", LevelError);
