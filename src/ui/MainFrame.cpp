@@ -152,9 +152,14 @@ void MainFrame::CreateToolBar()
     }
     m_toolBar->Realize();
     SetToolBar(m_toolBar);
-    // The tool bar takes its height from a client area fitted without it;
-    // give that back, or the pages are squeezed and the gauge has no room.
-    // A restored size that is already large enough stays as it is.
+    MakeRoomForThePages();
+}
+
+// The tool bar takes its height from a client area fitted without it; give
+// that back, or the pages are squeezed and the gauge has no room. A restored
+// size that is already large enough stays as it is.
+void MainFrame::MakeRoomForThePages()
+{
     wxSize client = GetClientSize();
     client.IncTo(GetSizer()->ComputeFittingClientSize(this));
     SetClientSize(client);

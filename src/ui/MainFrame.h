@@ -68,6 +68,7 @@ private:
     void StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)());
     void LoadWindowIcon();
     void CreateToolBar();
+    void MakeRoomForThePages();
     void ShowHomePage(wxCommandEvent& event);
     void ShowDataPage(wxCommandEvent& event);
     void ShowSettingsPage(wxCommandEvent& event);
