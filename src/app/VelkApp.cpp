@@ -3,12 +3,30 @@
 #include "DeviceSetup.h"
 #include "MainFrame.h"
 
+#include <cstdio>
+
 wxIMPLEMENT_APP_NO_MAIN(VelkApp);
+
+namespace {
+
+// A failed internal check goes to standard error: a modal assertion box in
+// the middle of a production run helps nobody, and the checks all have a
+// safe way out.
+void ReportAssertion(const wxString& file, int line, const wxString& function,
+                     const wxString& condition, const wxString& message)
+{
+    std::fprintf(stderr, "%s:%d: %s: check failed: %s %s\n", file.utf8_str().data(), line,
+                 function.utf8_str().data(), condition.utf8_str().data(),
+                 message.utf8_str().data());
+}
+
+} // namespace
 
 VelkApp::~VelkApp() = default;
 
 bool VelkApp::OnInit()
 {
+    wxSetAssertHandler(ReportAssertion);
     // Constructing the window also reads the settings and fills the lists.
     MainFrame* frame = MainFrame::Instance();
     frame->SetAppName(GetAppName());

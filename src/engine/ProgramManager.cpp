@@ -97,6 +97,10 @@ void ProgramManager::OnPulseTimer(wxTimerEvent&)
 
 void ProgramManager::OnProcessLine(wxThreadEvent& event)
 {
+    // A tick queued just before a completion stopped the pulse must not show
+    // the gauge again.
+    if (!m_pulseTimer.IsRunning())
+        return;
     if (m_window)
         m_window->ShowProgress(event.GetInt());
 }

@@ -76,6 +76,7 @@ MainFrame::MainFrame()
     m_simpleBookProg->SetSelection(kHomePage);
     m_stcOutput->UsePopUp(wxSTC_POPUP_NEVER);
     m_gaugeProgress->Hide();
+    LoadDeviceNames();
     Layout();
 }
 

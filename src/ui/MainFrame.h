@@ -64,6 +64,8 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Settings page: loads the catalogue's families and lists their devices.
+    void LoadDeviceNames();
     // Blank Check, Erase, Program, Verify: needs a selected memory unit.
     void StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)());
     void LoadWindowIcon();

@@ -16,6 +16,7 @@ TEST(ProgressPulse, ReachesNinetyNineAfter33TicksAndPassesHundredFromThe34th)
     RecordingWindow window;
     ProgramManager manager;
     manager.SetWindow(&window);
+    manager.StartProgressPulse(60 * 60 * 1000);  // ticks are driven by hand below
 
     for (int tick = 1; tick <= 40; ++tick)
         manager.AdvancePulse();
@@ -50,6 +51,19 @@ TEST(ProgressPulse, TimerDrivesTheGaugeAndStopHidesIt)
     ASSERT_TRUE(RunEventLoopUntil([&] { return window.progressValues.size() > before; }));
     EXPECT_EQ(window.progressValues[before], 3);
     manager.StopProgressPulse();
+}
+
+TEST(ProgressPulse, ATickStillQueuedWhenThePulseStopsDoesNotShowTheGaugeAgain)
+{
+    RecordingWindow window;
+    ProgramManager manager;
+    manager.SetWindow(&window);
+    manager.StartProgressPulse(60 * 60 * 1000);
+    manager.AdvancePulse();
+    manager.StopProgressPulse();
+    RunEventLoopFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.progressValues.empty());
+    EXPECT_EQ(window.hideProgressCalls, 1);
 }
 
 TEST(ProgressPulse, EndEventStopsThePulseThenShowsItsPayload)

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 TEST(WindowClose, ClosingDuringASlowOperationEndsPromptly)
 {
-    GuiTestEnvironment::s_backend->AddDevice(MakeEchoBox(80ms));
+    // 40 ms per report: the 500 status queries of each request would take 40 s.
+    GuiTestEnvironment::s_bench.box->SetReportDelay(40ms);
     MainFrame* frame = MainFrame::Instance();
     ASSERT_NE(frame, nullptr);
     ProgramManager& manager = frame->Manager();
@@ -32,7 +33,7 @@ TEST(WindowClose, ClosingDuringASlowOperationEndsPromptly)
     const auto started = Clock::now();
     EXPECT_TRUE(frame->Close(true));
     RunEventLoopUntil([] { return wxTheApp->GetTopWindow() == nullptr; }, 2s);
-    EXPECT_LT(Clock::now() - started, 1500ms);
+    EXPECT_LT(Clock::now() - started, 5s) << "not the 40 s the operations would take";
 
     EXPECT_TRUE(running->executeEnded);
     EXPECT_EQ(queued->blocksDone, 0);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
+#include "VirtualBench.h"
 
-class FakeHidBackend;
+#include <filesystem>
 
 // What the GUI test main set up before the application started.
 struct GuiTestEnvironment {
-    static std::shared_ptr<FakeHidBackend> s_backend;  // the fake bus the app talks to
-    static std::filesystem::path s_scratch;             // scratch home and installation
+    static VirtualBench s_bench;              // the simulated bus and the virtual box on it
+    static std::filesystem::path s_scratch;   // scratch home and installation
 };

@@ -2,7 +2,7 @@
 // a display (Xvfb in CI), with a scratch home folder, a scratch copy of the
 // staged installation and the fake HID bus installed before start-up.
 
-#include "FakeHidBackend.h"
+#include "DeviceSetup.h"
 #include "AppPaths.h"
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
@@ -43,7 +43,7 @@ std::filesystem::path MakeScratchFolder()
 
 } // namespace
 
-std::shared_ptr<FakeHidBackend> GuiTestEnvironment::s_backend;
+VirtualBench GuiTestEnvironment::s_bench;
 std::filesystem::path GuiTestEnvironment::s_scratch;
 
 int main(int argc, char** argv)
@@ -67,20 +67,21 @@ int main(int argc, char** argv)
                           std::filesystem::copy_options::recursive);
     SetAppDirForTesting((scratch / "install").string());
 
-    GuiTestEnvironment::s_backend = std::make_shared<FakeHidBackend>();
-    InstallHidBackend(GuiTestEnvironment::s_backend);
+    GuiTestEnvironment::s_bench = MakeVirtualBench();
+    InstallDeviceLink(GuiTestEnvironment::s_bench.bus);
 
     wxApp::SetInstance(new VelkApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
     }
-    wxSetAssertHandler(FailOnAssert);
     wxLog::EnableLogging(false);
     if (!wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "OnInit failed\n");
         return 1;
     }
+    // After OnInit, which installs the application's own handler.
+    wxSetAssertHandler(FailOnAssert);
     MainFrame::Instance()->SetMessageBoxFunction(UnexpectedMessageBox);
 
     const int result = RUN_ALL_TESTS();
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     wxTheApp->OnExit();
     wxEntryCleanup();
     InstallHidBackend(nullptr);
+    GuiTestEnvironment::s_bench = VirtualBench();
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return result;
