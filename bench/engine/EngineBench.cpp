@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         return 1;
     wxTheApp->CallOnInit();
     {
+        TestEventLoop loop;
         VirtualChipLayout layout = SampleChipLayout();
         layout.flash.size = kFlashSize;
         VirtualBench bench = MakeVirtualBench(layout);

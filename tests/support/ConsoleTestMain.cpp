@@ -2,6 +2,8 @@
 // calls, pending events, timers) but no display: a console application object
 // whose event loop the tests run through RunEventLoopUntil.
 
+#include "EventLoop.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -29,7 +31,11 @@ int main(int argc, char** argv)
     wxSetAssertHandler(FailOnAssert);
     wxLog::EnableLogging(false);
     wxTheApp->CallOnInit();
-    const int result = RUN_ALL_TESTS();
+    int result = 0;
+    {
+        TestEventLoop loop;
+        result = RUN_ALL_TESTS();
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;

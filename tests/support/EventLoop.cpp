@@ -4,21 +4,23 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 
-#include <memory>
+TestEventLoop::TestEventLoop() : m_loop(wxTheApp->GetTraits()->CreateEventLoop())
+{
+    wxEventLoopBase::SetActive(m_loop.get());
+}
+
+TestEventLoop::~TestEventLoop()
+{
+    wxEventLoopBase::SetActive(nullptr);
+}
 
 namespace {
 
 bool RunLoop(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::unique_ptr<wxEventLoopBase> ownLoop;
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    std::unique_ptr<wxEventLoopActivator> activator;
-    if (!loop) {
-        ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
-        loop = ownLoop.get();
-        activator = std::make_unique<wxEventLoopActivator>(loop);
-    }
+    wxCHECK_MSG(loop, false, "the test main owns a TestEventLoop");
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         wxTheApp->ProcessPendingEvents();
         if (done())

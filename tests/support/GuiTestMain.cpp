@@ -3,6 +3,8 @@
 // staged installation and the fake HID bus installed before start-up.
 
 #include "DeviceSetup.h"
+#include "EventLoop.h"
+#include "ProgramManager.h"
 #include "AppPaths.h"
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
@@ -84,11 +86,17 @@ int main(int argc, char** argv)
     wxSetAssertHandler(FailOnAssert);
     MainFrame::Instance()->SetMessageBoxFunction(UnexpectedMessageBox);
 
-    const int result = RUN_ALL_TESTS();
-
-    if (wxWindow* top = wxTheApp->GetTopWindow())
-        top->Destroy();
-    wxTheApp->ProcessIdle();
+    int result = 0;
+    {
+        TestEventLoop loop;
+        result = RUN_ALL_TESTS();
+        // The workers must be gone before the loop they wake.
+        if (ProgramManager::Exists())
+            ProgramManager::Instance().Shutdown();
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Destroy();
+        wxTheApp->ProcessIdle();
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     InstallHidBackend(nullptr);
