@@ -102,7 +102,9 @@ TEST_F(EngineTest, AnIdentifierNoProductListNamesShowsUnknow)
 
 TEST_F(EngineTest, AFailedConnectDiscardsTheOperationsQueuedBehindIt)
 {
-    Box().Unplug();
+    // An unanswered identification fails only after its retry, so all three
+    // requests are surely queued behind it by then.
+    Box().NoAnswerTo(CommandCode::Identify);
     Job().MemorySelectFlash = true;
     ASSERT_TRUE(Run([](ProgramManager& m) {
         m.StartConnect();
@@ -110,7 +112,7 @@ TEST_F(EngineTest, AFailedConnectDiscardsTheOperationsQueuedBehindIt)
         m.StartProgram();
         m.StartVerify();
     }));
-    EXPECT_EQ(LastLog().text, "Failed to Connect USB.");
+    EXPECT_EQ(LastLog().text, "Failed to Connect.");
     RunEventLoopFor(600ms);
     EXPECT_EQ(m_window.logLines.size(), 1u) << "nothing queued behind the connect ran";
     EXPECT_TRUE(CommandReports(CommandCode::BlankCheck).empty());
