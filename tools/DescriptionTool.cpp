@@ -44,7 +44,9 @@ bool WriteAll(const char* path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "scramble") != 0 && std::strcmp(argv[1], "unscramble") != 0))
+    // Both directions are the same operation; the two names say what is meant.
+    if (argc != 4 || (std::strcmp(argv[1], "scramble") != 0 &&
+                      std::strcmp(argv[1], "unscramble") != 0))
         return Usage();
     std::string bytes;
     if (!ReadAll(argv[2], bytes)) {

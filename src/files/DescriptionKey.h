@@ -19,7 +19,8 @@ inline constexpr std::array<uint8_t, 8> kDescriptionKey = {0x5A, 0xC3, 0x17, 0x8
 // line ends and end-of-text bytes included.
 inline void ApplyDescriptionKey(char* bytes, size_t count, uint64_t offset = 0)
 {
-    for (size_t index = 0; index < count; ++index)
-        bytes[index] = static_cast<char>(static_cast<uint8_t>(bytes[index]) ^
-                                         kDescriptionKey[(offset + index) % kDescriptionKey.size()]);
+    for (size_t index = 0; index < count; ++index) {
+        const uint8_t key = kDescriptionKey[(offset + index) % kDescriptionKey.size()];
+        bytes[index] = static_cast<char>(static_cast<uint8_t>(bytes[index]) ^ key);
+    }
 }

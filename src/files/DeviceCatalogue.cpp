@@ -120,7 +120,8 @@ wxString DeviceCatalogue::DescriptionPath(const Families& families, const wxStri
 }
 
 // Null when the factory gives no usable object.
-std::shared_ptr<const DeviceDescription> DeviceCatalogue::ReadDescription(const wxString& path) const
+std::shared_ptr<const DeviceDescription>
+DeviceCatalogue::ReadDescription(const wxString& path) const
 {
     const auto file = m_factory.GetFileAs<DeviceConfigFile>(DEVICE_CONFIG_FILE, path);
     if (!file || !file->IsOk())

@@ -10,12 +10,15 @@
 
 namespace {
 
-const wxString kOptionFieldsGroup = "/Design_Option/NAME_ADDR_Bit";
-const wxString kOptionChoicesGroup = "/Design_Option/Description";
-const wxString kCoreGroup = "/Features_Core";
-const wxString kSafeCodeGroup = "/Safe_Code/NAME_ADDR_Bit";
-const wxString kSafeKeyEnableGroup = "/Safe_Key_Enable/NAME_ADDR_Bit";
-const wxString kNvrGroup = "/NVR_Area";
+constexpr char kOptionFieldsGroup[] = "/Design_Option/NAME_ADDR_Bit";
+constexpr char kOptionChoicesGroup[] = "/Design_Option/Description";
+constexpr char kCoreGroup[] = "/Features_Core";
+constexpr char kSafeCodeGroup[] = "/Safe_Code/NAME_ADDR_Bit";
+constexpr char kSafeKeyEnableGroup[] = "/Safe_Key_Enable/NAME_ADDR_Bit";
+constexpr char kNvrGroup[] = "/NVR_Area";
+
+// The full key of an entry of a group.
+wxString KeyIn(const char* group, const wxString& entry) { return wxString(group) + "/" + entry; }
 
 struct CoreKey {
     const char* key;
@@ -99,7 +102,9 @@ uint32_t ChoiceValue(const wxString& piece)
     if (digits.StartsWith("0x") || digits.StartsWith("0X"))
         digits.Remove(0, 2);
     uint64_t value = 0;
-    return ParseUnsigned(digits, 16, value) && value <= UINT32_MAX ? static_cast<uint32_t>(value) : 0;
+    if (!ParseUnsigned(digits, 16, value) || value > UINT32_MAX)
+        return 0;
+    return static_cast<uint32_t>(value);
 }
 
 // Choices separated by ';', each "[value]label". A choice without a label is
@@ -139,9 +144,9 @@ std::vector<DeviceOptions> ReadOptions(const IniText& ini)
     for (size_t index = 0; index < count; ++index) {
         if (fieldNames[index] != choiceNames[index])
             continue;
-        const wxString key = "/opt_" + std::to_string(index + 1);
-        options.push_back(ParseOption(ini.ReadText(kOptionFieldsGroup + key),
-                                      ini.ReadText(kOptionChoicesGroup + key)));
+        const wxString key = "opt_" + std::to_string(index + 1);
+        options.push_back(ParseOption(ini.ReadText(KeyIn(kOptionFieldsGroup, key)),
+                                      ini.ReadText(KeyIn(kOptionChoicesGroup, key))));
     }
     return options;
 }
@@ -151,21 +156,22 @@ DeviceCore ReadCore(const IniText& ini)
 {
     DeviceCore core;
     for (const wxString& name : ini.GetEntryNames(kCoreGroup)) {
-        const auto key = std::find_if(std::begin(kCoreKeys), std::end(kCoreKeys),
-                                      [&](const CoreKey& candidate) { return name == candidate.key; });
+        const auto key =
+            std::find_if(std::begin(kCoreKeys), std::end(kCoreKeys),
+                         [&](const CoreKey& candidate) { return name == candidate.key; });
         if (key == std::end(kCoreKeys))
             continue;
-        const wxString value = ini.ReadText(kCoreGroup + "/" + name);
+        const wxString value = ini.ReadText(KeyIn(kCoreGroup, name));
         core.*key->field = key->isSize ? ApplySizeRule(value) : value;
     }
     return core;
 }
 
-std::vector<DeviceSafeBit> ReadSafeBits(const IniText& ini, const wxString& group)
+std::vector<DeviceSafeBit> ReadSafeBits(const IniText& ini, const char* group)
 {
     std::vector<DeviceSafeBit> bits;
     for (const wxString& name : ini.GetEntryNames(group))
-        bits.push_back(ParseSafeBit(ini.ReadText(group + "/" + name)));
+        bits.push_back(ParseSafeBit(ini.ReadText(KeyIn(group, name))));
     return bits;
 }
 
@@ -176,7 +182,7 @@ std::vector<DeviceNVR> ReadNvrAreas(const IniText& ini)
     std::vector<DeviceNVR> areas;
     for (size_t index = 0; index < count; ++index) {
         const wxString name = "NVR" + std::to_string(index);
-        areas.push_back({name, ini.ReadText(kNvrGroup + "/" + name)});
+        areas.push_back({name, ini.ReadText(KeyIn(kNvrGroup, name))});
     }
     return areas;
 }

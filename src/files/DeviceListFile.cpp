@@ -4,8 +4,8 @@
 
 namespace {
 
-const wxString kItemsGroup = "/Device_List";
-const wxString kFamilyGroup = "/Device_Descriptions";
+constexpr char kItemsGroup[] = "/Device_List";
+constexpr char kFamilyGroup[] = "/Device_Descriptions";
 
 // The device names of an entry, separated by spaces; a piece naming the
 // description file itself ("XY123.dvc") is not a device name.
@@ -29,17 +29,19 @@ DeviceListFile::DeviceListFile(const wxString& path) : AppFile(path), AppInitFil
     m_list.items = ReadItems();
     for (const wxString& key : GetEntryNames(kFamilyGroup)) {
         if (key == "Version")
-            m_list.version = ReadText(kFamilyGroup + "/" + key);
+            m_list.version = ReadText(wxString(kFamilyGroup) + "/" + key);
         else if (key == "Family")
-            m_list.family = ReadText(kFamilyGroup + "/" + key);
+            m_list.family = ReadText(wxString(kFamilyGroup) + "/" + key);
     }
 }
 
 std::vector<DeviceItem> DeviceListFile::ReadItems() const
 {
     std::vector<DeviceItem> items;
-    for (const wxString& stem : GetEntryNames(kItemsGroup))
-        items.push_back({stem, DeviceNames(ReadText(kItemsGroup + "/" + stem)), stem + ".dvc"});
+    for (const wxString& stem : GetEntryNames(kItemsGroup)) {
+        const wxString names = ReadText(wxString(kItemsGroup) + "/" + stem);
+        items.push_back({stem, DeviceNames(names), stem + ".dvc"});
+    }
     return items;
 }
 

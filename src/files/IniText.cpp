@@ -177,7 +177,8 @@ std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
     std::vector<wxString> names;
     wxString name;
     long cookie = 0;
-    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie))
+    bool more = config.GetFirstEntry(name, cookie);
+    for (; more; more = config.GetNextEntry(name, cookie))
         names.push_back(name);
     return names;
 }

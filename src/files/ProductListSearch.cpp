@@ -8,7 +8,7 @@
 
 namespace {
 
-const wxString kProductListPattern = "*_product_list.*";
+constexpr char kProductListPattern[] = "*_product_list.*";
 
 std::vector<wxString> SortedNames(const wxDir& dir, const wxString& pattern, int flags)
 {
@@ -28,7 +28,8 @@ void Search(const wxString& folder, std::vector<wxString>& paths)
     const wxString prefix = folder.EndsWith("/") ? folder : folder + "/";
     for (const wxString& name : SortedNames(dir, kProductListPattern, wxDIR_FILES | wxDIR_HIDDEN))
         paths.push_back(prefix + name);
-    for (const wxString& name : SortedNames(dir, wxString(), wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW))
+    const int folders = wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW;
+    for (const wxString& name : SortedNames(dir, wxString(), folders))
         Search(prefix + name, paths);
 }
 

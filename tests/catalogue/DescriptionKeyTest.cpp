@@ -27,7 +27,8 @@ std::string AllByteValuesAtAllKeyPositions()
 
 int RunTool(const std::string& arguments)
 {
-    const std::string command = std::string(VELK_DESCRIPTION_TOOL) + " " + arguments + " 2>/dev/null";
+    const std::string command =
+        std::string(VELK_DESCRIPTION_TOOL) + " " + arguments + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -52,8 +53,11 @@ TEST(DescriptionKey, PiecesAtTheirOffsetsScrambleAsTheWhole)
     std::string whole = AllByteValuesAtAllKeyPositions();
     std::string pieces = whole;
     ApplyDescriptionKey(whole.data(), whole.size());
-    for (size_t offset = 0; offset < pieces.size(); offset += 13)
-        ApplyDescriptionKey(pieces.data() + offset, std::min<size_t>(13, pieces.size() - offset), offset);
+    constexpr size_t kPiece = 13;
+    for (size_t offset = 0; offset < pieces.size(); offset += kPiece) {
+        const size_t count = std::min(kPiece, pieces.size() - offset);
+        ApplyDescriptionKey(pieces.data() + offset, count, offset);
+    }
     EXPECT_EQ(pieces, whole);
 }
 

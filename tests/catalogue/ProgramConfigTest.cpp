@@ -84,8 +84,10 @@ TEST_F(ProgramConfigTest, EveryFieldCountsAsAChange)
         {"SpecifiedData", [](ProgramConfigRecord& r) { r.specified.bytes[0] = "5B"; }},
         {"TargetFile", [](ProgramConfigRecord& r) { r.TargetFile.clear(); }},
         {"a Flash byte", [](ProgramConfigRecord& r) { r.ProgramFlashData[1].bytes[1] = "03"; }},
-        {"an EEPROM address", [](ProgramConfigRecord& r) { r.ProgramEEPROMData[0].address = "0x0"; }},
-        {"an option value", [](ProgramConfigRecord& r) { r.ProgramOptionsData[1].bytes[0] = "0x2F"; }},
+        {"an EEPROM address",
+         [](ProgramConfigRecord& r) { r.ProgramEEPROMData[0].address = "0x0"; }},
+        {"an option value",
+         [](ProgramConfigRecord& r) { r.ProgramOptionsData[1].bytes[0] = "0x2F"; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
