@@ -86,6 +86,7 @@ bool ProgramConfigFile::Load(const wxString& path)
     m_loadResult = result;
     m_errorDetail = problem.empty() ? wxString() : path + ": " + wxString::FromUTF8(problem);
     m_rebuiltSections.clear();
+    m_unwritten = false;
     if (result == ConfigLoadResult::Loaded) {
         m_record = std::move(record);
         m_root = std::move(root);
@@ -153,9 +154,13 @@ ConfigSaveResult ProgramConfigFile::SaveRecord(const ProgramConfigRecord& record
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_loadResult != ConfigLoadResult::Loaded)
         return ConfigSaveResult::NotLoaded;
-    if (!MergeChanges(record))
+    // A write that failed leaves the held record ahead of the file: the next
+    // save must try again even when the record did not change since.
+    const bool changed = MergeChanges(record);
+    if (!changed && !m_unwritten)
         return ConfigSaveResult::Unchanged;
-    return WriteDocument() ? ConfigSaveResult::Written : ConfigSaveResult::WriteFailed;
+    m_unwritten = !WriteDocument();
+    return m_unwritten ? ConfigSaveResult::WriteFailed : ConfigSaveResult::Written;
 }
 
 // Takes the record's changes into the held record and the document; true when

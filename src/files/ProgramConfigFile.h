@@ -73,4 +73,6 @@ private:
     std::map<std::string, std::vector<ShapeData>> m_rebuiltSections;
     ConfigLoadResult m_loadResult = ConfigLoadResult::NotFound;
     wxString m_errorDetail;
+    // The held record has changes the file does not have yet.
+    bool m_unwritten = false;
 };

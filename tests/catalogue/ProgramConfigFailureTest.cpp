@@ -175,6 +175,11 @@ TEST(ProgramConfigFailure, ASaveIntoAFolderThatIsGoneFails)
     ProgramConfigRecord changed = JobRecord();
     changed.Verify = false;
     EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::WriteFailed);
+    // Saving the same record again, once the folder is back, writes it.
+    ASSERT_TRUE(wxFileName::Mkdir(scratch.PathOf("sub")));
+    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
+    EXPECT_FALSE(ProgramConfigFile(path).GetRecord().Verify);
+    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Unchanged);
 }
 
 } // namespace
