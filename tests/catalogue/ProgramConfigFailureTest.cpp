@@ -161,8 +161,9 @@ TEST(ProgramConfigFailure, ASaveThatCannotFinishLeavesTheOldFileWhole)
     EXPECT_EQ(scratch.Read("job.pcf"), before);
     wxArrayString files;
     EXPECT_EQ(wxDir::GetAllFiles(scratch.Path(), &files), 1u) << "a temporary file was left";
-    // The held record took the change: the same record again is no change.
-    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Unchanged);
+    // With room on the disk again, saving the same record writes it.
+    EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
+    EXPECT_NE(scratch.Read("job.pcf"), before);
 }
 
 TEST(ProgramConfigFailure, ASaveIntoAFolderThatIsGoneFails)
