@@ -182,11 +182,9 @@ bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::
     for (const TextField& text : kTextFields)
         if (!reader.Text(text.key, record.*text.field))
             return false;
-    std::string specifiedData;
     return reader.Integer(kEraseTypeKey, record.EraseType) &&
-           reader.Text(kSpecifiedAddressKey, record.specified.address) &&
-           reader.Text(kSpecifiedDataKey, specifiedData) &&
-           reader.ByteTextValue(kSpecifiedDataKey, specifiedData, record.specified.bytes.at(0));
+           reader.Text(kSpecifiedAddressKey, record.SpecifiedAddress) &&
+           reader.Text(kSpecifiedDataKey, record.SpecifiedData);
 }
 
 // Cuts a data string into byte texts of two characters; an odd length leaves
@@ -296,9 +294,8 @@ Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
     for (const TextField& text : kTextFields)
         section[text.key] = record.*text.field;
     section[kEraseTypeKey] = record.EraseType;
-    section[kSpecifiedAddressKey] = record.specified.address;
-    section[kSpecifiedDataKey] =
-        record.specified.bytes.empty() ? std::string() : record.specified.bytes[0].str();
+    section[kSpecifiedAddressKey] = record.SpecifiedAddress;
+    section[kSpecifiedDataKey] = record.SpecifiedData;
     return section;
 }
 

@@ -12,7 +12,7 @@ auto ScalarFields(Record& r)
     return std::tie(r.MemoryDeviceName, r.MemorySelectFlash, r.MemorySelectEEPROM,
                     r.MemorySelectOptions, r.BlankCheck, r.Programming, r.Verify, r.EraseType,
                     r.ProgramTimesEnable, r.ProgramTimes, r.EncryptEnable, r.EncryptString,
-                    r.specified, r.SpecifiedAddrEnable, r.SpecifiedIncreaseEnable,
+                    r.SpecifiedAddress, r.SpecifiedData, r.SpecifiedAddrEnable, r.SpecifiedIncreaseEnable,
                     r.UserExternalPower, r.TargetFile);
 }
 

@@ -17,8 +17,6 @@ constexpr int32_t Bank = 3;
 // One programming job: the target device, which memories and operations take
 // part, and the data. The field names are the keys of the configuration file.
 struct ProgramConfigRecord {
-    ProgramConfigRecord() { specified.bytes.resize(1); }
-
     std::string MemoryDeviceName;
     bool MemorySelectFlash = false;
     bool MemorySelectEEPROM = false;
@@ -31,9 +29,10 @@ struct ProgramConfigRecord {
     std::string ProgramTimes;
     bool EncryptEnable = false;
     std::string EncryptString;
-    // The specified address line: its address is SpecifiedAddress and its first
-    // byte text SpecifiedData; it always holds that one byte text.
-    ShapeData specified;
+    // The single specified address and the data to write there, as typed.
+    // Kept as whole texts: a value such as 0xFFFFFFFF does not fit a byte text.
+    std::string SpecifiedAddress;
+    std::string SpecifiedData;
     bool SpecifiedAddrEnable = false;
     bool SpecifiedIncreaseEnable = false;
     bool UserExternalPower = false;
@@ -44,7 +43,7 @@ struct ProgramConfigRecord {
 };
 
 bool operator==(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
-// Equal in every field but the three data lists (the specified line counts).
+// Equal in every field but the three data lists.
 bool SameSettings(const ProgramConfigRecord& a, const ProgramConfigRecord& b);
 // Copies every field but the three data lists.
 void CopySettings(const ProgramConfigRecord& from, ProgramConfigRecord& to);

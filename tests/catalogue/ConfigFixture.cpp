@@ -32,8 +32,8 @@ ProgramConfigRecord JobRecord()
     record.EraseType = EraseMode::Sectors;
     record.ProgramTimesEnable = true;
     record.ProgramTimes = "10";
-    record.specified.address = "0x08007FF0";
-    record.specified.bytes = {"5A"};
+    record.SpecifiedAddress = "0x08007FF0";
+    record.SpecifiedData = "5A";
     record.SpecifiedAddrEnable = true;
     record.TargetFile = "/tmp/blink.hex";
     record.ProgramFlashData = {
@@ -51,7 +51,7 @@ ProgramConfigRecord JobRecord()
 void PrintTo(const ProgramConfigRecord& record, std::ostream* out)
 {
     *out << "{device \"" << record.MemoryDeviceName << "\", erase " << record.EraseType
-         << ", times \"" << record.ProgramTimes << "\", specified " << record.specified
+         << ", times \"" << record.ProgramTimes << "\", specified \"" << record.SpecifiedAddress << "\" \"" << record.SpecifiedData << "\""
          << ", target \"" << record.TargetFile << "\"";
     for (const auto* list : {&record.ProgramFlashData, &record.ProgramEEPROMData,
                              &record.ProgramOptionsData}) {

@@ -42,8 +42,6 @@ const FailingText kUnusableTexts[] = {
     {"an option value that is an object", R"({"ProgramOptionsData":{"A":{}}})"},
     {"an option value too long for a value",
      R"({"ProgramOptionsData":{"A":"0x0123456789ABCDEF"}})"},
-    {"specified data too long for a value",
-     R"({"ProgramSettings":{"SpecifiedData":"0x0123456789ABCDEF"}})"},
     {"nesting past the reader's limit", std::string(100000, '[') + std::string(100000, ']')},
     {"nesting past the limit inside an object",
      "{\"ProgramSettings\":" + std::string(5000, '[') + std::string(5000, ']') + "}"},

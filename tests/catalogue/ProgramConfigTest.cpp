@@ -48,8 +48,8 @@ TEST_F(ProgramConfigTest, AChangedRecordReadsBackAsWritten)
     changed.ProgramTimes = "3";
     changed.EncryptEnable = true;
     changed.EncryptString = "secret \"quoted\" \xC3\xA9";
-    changed.specified.address = "0x00001000";
-    changed.specified.bytes = {"0x7F"};
+    changed.SpecifiedAddress = "0x00001000";
+    changed.SpecifiedData = "0xFFFFFFFF";
     changed.SpecifiedIncreaseEnable = true;
     changed.UserExternalPower = true;
     changed.TargetFile = "C:\\jobs\\image.hex";
@@ -81,7 +81,7 @@ TEST_F(ProgramConfigTest, EveryFieldCountsAsAChange)
     } rows[] = {
         {"Programming", [](ProgramConfigRecord& r) { r.Programming = false; }},
         {"EraseType", [](ProgramConfigRecord& r) { r.EraseType = EraseMode::None; }},
-        {"SpecifiedData", [](ProgramConfigRecord& r) { r.specified.bytes[0] = "5B"; }},
+        {"SpecifiedData", [](ProgramConfigRecord& r) { r.SpecifiedData = "5B"; }},
         {"TargetFile", [](ProgramConfigRecord& r) { r.TargetFile.clear(); }},
         {"a Flash byte", [](ProgramConfigRecord& r) { r.ProgramFlashData[1].bytes[1] = "03"; }},
         {"an EEPROM address",
