@@ -13,17 +13,31 @@ namespace {
 
 using Block = std::array<uint8_t, kMaxBlockPayload>;
 
-// The block's byte texts as bytes; false when one is not hexadecimal.
-bool BlockBytes(const DataBlock& block, Block& bytes)
+// The block's byte texts as bytes; false, with the reason in the message,
+// when one is not hexadecimal.
+bool BlockBytes(const DataBlock& block, Block& bytes, wxString& message)
 {
     bytes.fill(0);
     for (size_t i = 0; i < block.bytes.size() && i < bytes.size(); ++i) {
         uint32_t value = 0;
-        if (!ParseHexText(block.bytes[i], value))
+        if (!ParseHexText(block.bytes[i], value)) {
+            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n",
+                                        block.bytes[i].str(), block.address);
             return false;
+        }
         bytes[i] = static_cast<uint8_t>(value);
     }
     return true;
+}
+
+// Reads a row's or block's address text; a text that is not hexadecimal is
+// named in the message, so the user sees which row to mend.
+bool ReadAddress(const std::string& text, uint32_t& address, wxString& message)
+{
+    if (ParseHexText(text, address))
+        return true;
+    message += wxString::Format("Invalid address \"%s\".\n", text);
+    return false;
 }
 
 } // namespace
@@ -234,7 +248,8 @@ bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeD
             return false;
         uint32_t address = 0;
         Block bytes;
-        if (!ParseHexText(block.address, address) || !BlockBytes(block, bytes))
+        if (!ReadAddress(block.address, address, state.message) ||
+            !BlockBytes(block, bytes, state.message))
             return false;
         if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.bytes.size()),
                         bytes.data()))
@@ -253,12 +268,16 @@ bool ProgramManager::ProgramOptions(OperationState& state)
     const DeviceDescription description = DescriptionFor(state);
     for (const ShapeData& row : rows) {
         uint32_t address = 0;
-        if (!ParseHexText(row.address, address))
+        if (!ReadAddress(row.address, address, state.message))
             return false;
         uint32_t value = 0;
         if (row.literal) {
-            if (row.bytes.empty() || !ParseHexText(row.bytes.front(), value))
+            if (row.bytes.empty() || !ParseHexText(row.bytes.front(), value)) {
+                state.message += wxString::Format(
+                    "Invalid value \"%s\" for %s.\n",
+                    row.bytes.empty() ? std::string() : row.bytes.front().str(), row.name);
                 return false;
+            }
         } else {
             for (const DeviceOptions& option : description.options) {
                 if (option.name == wxString::FromUTF8(row.name) && row.choice >= 0 &&
@@ -313,7 +332,7 @@ bool ProgramManager::VerifyArea(OperationState& state, const std::vector<ShapeDa
         if (IsStopping())
             return false;
         uint32_t address = 0;
-        if (!ParseHexText(block.address, address))
+        if (!ReadAddress(block.address, address, state.message))
             return false;
         Block actual{};
         const auto length = static_cast<uint16_t>(block.bytes.size());
@@ -339,7 +358,7 @@ bool ProgramManager::VerifyOptions(OperationState& state)
     }
     for (const ShapeData& row : rows) {
         uint32_t address = 0;
-        if (!ParseHexText(row.address, address))
+        if (!ReadAddress(row.address, address, state.message))
             return false;
         uint32_t expected = 0;
         if (!row.bytes.empty())

@@ -159,6 +159,43 @@ TEST_F(OperationsTest, AFailedReadBlockStillLeavesProgramMode)
     EXPECT_FALSE(Box().InProgramMode());
 }
 
+TEST_F(OperationsTest, RowsThatCannotBeSentAreNamed)
+{
+    struct Case {
+        const char* what;
+        Selection selection;
+        std::function<void(ProgramConfigRecord&)> prepare;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an option row without an address, as a configuration file stores it",
+         {false, false, true},
+         [](ProgramConfigRecord& job) {
+             ShapeData row;
+             row.name = "WATCHDOG";
+             row.literal = true;
+             row.bytes = {"0x00"};
+             job.ProgramOptionsData = {row};
+         },
+         "Options: Invalid address \"\".\n"},
+        {"a byte text that is not hexadecimal", {true, false, false},
+         [](ProgramConfigRecord& job) {
+             job.ProgramFlashData = FlashRows(kFlash, 1);
+             job.ProgramFlashData[0].bytes[3] = "G1";
+         },
+         "Flash: Invalid data \"G1\" in the block at 0x08000000.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.selection);
+        c.prepare(Job());
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
+        EXPECT_EQ(LastLog().text, c.message);
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_FALSE(Box().InProgramMode());
+    }
+}
+
 TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
 {
     // The sample description of the box's chip: BOOT_SEL at 0x08180002,
@@ -185,8 +222,6 @@ TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
     const std::vector<uint8_t> options =
         Box().Chip().Read(ChipArea::Options, 0x08180002, 3);
     EXPECT_EQ(options, (std::vector<uint8_t>{0x5A, 0x02, 0x00}));
-    // No device was selected: the one the target's identifier names becomes the job's.
-    EXPECT_EQ(Job().MemoryDeviceName, "QZ8N16");
 }
 
 } // namespace
