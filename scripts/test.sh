@@ -1,10 +1,26 @@
 #!/bin/sh
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test; then the
+# sanitizer pass (the non-GUI tests under AddressSanitizer,
+# UndefinedBehaviorSanitizer and ThreadSanitizer, and the fuzz targets). Every stage runs even when an earlier one failed; the
+# exit status is non-zero when any did. The last line repeats the closing line
+# of the main test run.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VELK_BUILD_DIR:-"$root/build"}
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)"
+
+failed=""
+log="$build_dir/Testing/velk-ctest.log"
+mkdir -p "$build_dir/Testing"
+(cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --output-log "$log") ||
+    failed="$failed tests"
+"$root/scripts/sanitize.sh" || failed="$failed sanitizers"
+
+echo
+if [ -n "$failed" ]; then
+    echo "Failed:$failed"
+fi
+grep '% tests passed' "$log" | tail -n 1
+[ -z "$failed" ]

@@ -109,7 +109,8 @@ TEST(AppFileFactory, PlainObjectsAnswerFalseToEverything)
     for (int kind : {8, 12}) {
         SCOPED_TRACE(kind);
         std::shared_ptr<AppFile> file = factory.GetFile(kind, "/some/file.txt");
-        EXPECT_EQ(typeid(*file), typeid(AppFile));
+        const AppFile& object = *file;
+        EXPECT_EQ(typeid(object), typeid(AppFile));
         EXPECT_FALSE(file->Load("/some/file.txt"));
         EXPECT_FALSE(file->Save());
         EXPECT_FALSE(file->IsOk());

@@ -1,0 +1,59 @@
+// Product lists ("*_product_list.*"): every entry of the device list becomes
+// one item whose names are trimmed words, the family and version come from
+// their exact keys, and reading never writes the file.
+
+#include "DeviceListFile.h"
+#include "FuzzSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kItemsGroup[] = "/Device_List";
+constexpr char kFamilyGroup[] = "/Device_Descriptions";
+
+// The value of the entry spelt exactly `key`, or the empty text.
+wxString ExactValue(const DeviceListFile& file, const char* key)
+{
+    for (const wxString& name : file.GetEntryNames(kFamilyGroup))
+        if (name == key)
+            return file.ReadText(wxString(kFamilyGroup) + "/" + name);
+    return wxString();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // wxFileConfig asserts on a nameless entry and on a group header that
+    // comes twice, then reads both its own way; the application prints such
+    // assertions and goes on, so here the promises below decide.
+    TolerateLibraryAssertions("fileconf.cpp");
+    static const ScratchFile scratch("QZ8_product_list.ini");
+    const std::string text = AsText(data, size);
+    scratch.Write(text);
+    {
+        const DeviceListFile file(scratch.Path());
+        FUZZ_CHECK(file.IsOk(), "a product list object is always usable");
+        const DeviceList& list = file.GetList();
+        const std::vector<wxString> stems = file.GetEntryNames(kItemsGroup);
+        FUZZ_CHECK(list.items.size() == stems.size(), "one item per entry of the device list");
+        for (size_t index = 0; index < list.items.size(); ++index) {
+            const DeviceItem& item = list.items[index];
+            FUZZ_CHECK(item.stem == stems[index], "items in the order of their entries");
+            FUZZ_CHECK(item.fileName == item.stem + ".dvc", "the description file is STEM.dvc");
+            for (const wxString& name : item.names) {
+                wxString trimmed = name;
+                trimmed.Trim(true).Trim(false);
+                FUZZ_CHECK(name == trimmed && name.find(' ') == wxString::npos &&
+                               !name.Contains(".dvc"),
+                           "device names are trimmed words that name no description file");
+            }
+        }
+        FUZZ_CHECK(list.version == ExactValue(file, "Version"), "the version is Version's value");
+        FUZZ_CHECK(list.family == ExactValue(file, "Family"), "the family is Family's value");
+    }
+    FUZZ_CHECK(scratch.Read() == text, "a product list is never written");
+    return 0;
+}
