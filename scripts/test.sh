@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up the machine, builds everything and runs every test; then the
 # sanitizer pass (the non-GUI tests under AddressSanitizer,
-# UndefinedBehaviorSanitizer and ThreadSanitizer, and the fuzz targets). Every stage runs even when an earlier one failed; the
+# UndefinedBehaviorSanitizer and ThreadSanitizer, and the fuzz targets) and
+# the static analysis. Every stage runs even when an earlier one failed; the
 # exit status is non-zero when any did. The last line repeats the closing line
 # of the main test run.
 set -eu
@@ -17,6 +18,8 @@ mkdir -p "$build_dir/Testing"
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --output-log "$log") ||
     failed="$failed tests"
 "$root/scripts/sanitize.sh" || failed="$failed sanitizers"
+# clang-tidy takes about ten minutes on two cores: scripts/lint.sh runs it.
+"$root/scripts/lint.sh" --no-tidy || failed="$failed static-analysis"
 
 echo
 if [ -n "$failed" ]; then

@@ -64,7 +64,7 @@ bool IsDataReportOf(const HidReport& command, const HidReport& data, size_t leng
 
 std::vector<uint8_t> Payload(const HidReport& data, size_t length)
 {
-    const size_t count = std::min(length, data.size() > 0 ? data.size() - 1 : 0);
+    const size_t count = std::min(length, !data.empty() ? data.size() - 1 : 0);
     return std::vector<uint8_t>(data.begin() + 1, data.begin() + 1 + count);
 }
 

@@ -129,7 +129,10 @@ int main(int argc, char** argv)
     wxInitializer initializer(argc, argv);
     const wxString folder = wxFileName::CreateTempFileName("velk-config-bench-");
     wxRemoveFile(folder);
-    wxFileName::Mkdir(folder);
+    if (!wxFileName::Mkdir(folder)) {
+        std::fprintf(stderr, "cannot make the folder %s\n", folder.utf8_str().data());
+        return 1;
+    }
     Run(folder);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     return 0;

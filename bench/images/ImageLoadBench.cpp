@@ -85,7 +85,7 @@ void LoadImage(benchmark::State& state, const wxString& path)
         state.SkipWithError("the image did not load completely");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop counts
         const ProgramFile image(path);
         benchmark::DoNotOptimize(image.GetLines().data());
     }

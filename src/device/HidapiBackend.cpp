@@ -72,7 +72,7 @@ HidapiCalls RealHidapiCalls()
                        hid_read_timeout, hid_close, hid_error};
 }
 
-HidapiBackend::HidapiBackend(HidapiCalls calls) : m_calls(calls) {}
+HidapiBackend::HidapiBackend(const HidapiCalls& calls) : m_calls(calls) {}
 
 std::vector<HidDeviceInfo> HidapiBackend::Find(uint16_t vendorId, uint16_t productId)
 {

@@ -32,7 +32,7 @@ HidapiCalls RealHidapiCalls();
 // as it would after a cancelled write.
 class HidapiBackend : public IHidBackend {
 public:
-    explicit HidapiBackend(HidapiCalls calls = RealHidapiCalls());
+    explicit HidapiBackend(const HidapiCalls& calls = RealHidapiCalls());
 
     std::vector<HidDeviceInfo> Find(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<IHidDevice> Open(const std::string& path) override;

@@ -3,8 +3,8 @@
 #include "AppFileFactory.h"
 #include "ProgramManager.h"
 
-LoadProgramConfigRequest::LoadProgramConfigRequest(ProgramManager* owner, wxString path)
-    : ThreadRequest(owner), m_path(std::move(path))
+LoadProgramConfigRequest::LoadProgramConfigRequest(ProgramManager* owner, const wxString& path)
+    : ThreadRequest(owner), m_path(path)
 {
 }
 
@@ -19,9 +19,9 @@ void LoadProgramConfigRequest::Complete()
         m_owner->OnConfigLoaded(m_result, m_state, m_loaded);
 }
 
-SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, wxString path,
+SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, const wxString& path,
                                                    OperationState state)
-    : ThreadRequest(owner), m_path(std::move(path)), m_state(std::move(state))
+    : ThreadRequest(owner), m_path(path), m_state(std::move(state))
 {
 }
 
@@ -36,8 +36,8 @@ void SaveProgramConfigRequest::Complete()
         m_owner->OnConfigSaved(m_result, m_state);
 }
 
-LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner, wxString path)
-    : ThreadRequest(owner), m_path(std::move(path))
+LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner, const wxString& path)
+    : ThreadRequest(owner), m_path(path)
 {
 }
 
@@ -53,8 +53,8 @@ void LoadProgramFlashFileRequest::Complete()
         m_owner->OnFlashFileLoaded(m_result, m_state, m_rows);
 }
 
-LoadProgramEepromFileRequest::LoadProgramEepromFileRequest(ProgramManager* owner, wxString path)
-    : ThreadRequest(owner), m_path(std::move(path))
+LoadProgramEepromFileRequest::LoadProgramEepromFileRequest(ProgramManager* owner, const wxString& path)
+    : ThreadRequest(owner), m_path(path)
 {
 }
 

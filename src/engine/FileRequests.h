@@ -11,7 +11,7 @@
 
 class LoadProgramConfigRequest : public ThreadRequest {
 public:
-    LoadProgramConfigRequest(ProgramManager* owner, wxString path);
+    LoadProgramConfigRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
 
@@ -23,7 +23,7 @@ private:
 
 class SaveProgramConfigRequest : public ThreadRequest {
 public:
-    SaveProgramConfigRequest(ProgramManager* owner, wxString path, OperationState state);
+    SaveProgramConfigRequest(ProgramManager* owner, const wxString& path, OperationState state);
     void Execute() override;
     void Complete() override;
 
@@ -34,7 +34,7 @@ private:
 
 class LoadProgramFlashFileRequest : public ThreadRequest {
 public:
-    LoadProgramFlashFileRequest(ProgramManager* owner, wxString path);
+    LoadProgramFlashFileRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
 
@@ -46,7 +46,7 @@ private:
 
 class LoadProgramEepromFileRequest : public ThreadRequest {
 public:
-    LoadProgramEepromFileRequest(ProgramManager* owner, wxString path);
+    LoadProgramEepromFileRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
 

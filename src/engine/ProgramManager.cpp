@@ -114,7 +114,8 @@ void ProgramManager::OnProcessEnd(wxThreadEvent& event)
 
 void ProgramManager::OnProgramUpdate(wxThreadEvent&) {}
 
-int ProgramManager::AskUser(std::function<int(IEngineWindow&)> question, int answerIfClosing)
+int ProgramManager::AskUser(const std::function<int(IEngineWindow&)>& question,
+                            int answerIfClosing)
 {
     wxCHECK_MSG(!wxThread::IsMain(), answerIfClosing, "AskUser is for worker threads");
 

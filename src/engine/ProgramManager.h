@@ -133,7 +133,7 @@ public:
 
     // Worker threads only: shows a question on the GUI thread and waits for the
     // answer. Gives `answerIfClosing` at once when the application is closing.
-    int AskUser(std::function<int(IEngineWindow&)> question, int answerIfClosing);
+    int AskUser(const std::function<int(IEngineWindow&)>& question, int answerIfClosing);
     // Worker threads: waits, or less if the application closes. False if it did.
     bool WaitUnlessStopping(std::chrono::milliseconds duration);
 

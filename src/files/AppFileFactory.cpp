@@ -84,7 +84,7 @@ std::shared_ptr<AppFile> AppFileFactory::GetFile(int kind, const wxString& name)
     // Converting a wxString to the file system's encoding caches the result
     // inside the string; threads may pass one string object, so the new file
     // object converts a copy of its own.
-    const wxString ownName(name);
+    const wxString ownName(name); // NOLINT(performance-unnecessary-copy-initialization)
     const FileKindRule rule = RuleOfKind(kind);
     if (!rule.kept)
         return Create(kind, ownName);

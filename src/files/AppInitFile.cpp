@@ -17,7 +17,7 @@ namespace {
 class BomKeepingConv : public wxConvAuto {
 public:
     BomKeepingConv() = default;
-    BomKeepingConv(const BomKeepingConv& other) : wxConvAuto(other) {}
+    BomKeepingConv(const BomKeepingConv&) = default;
 
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen) const override
     {

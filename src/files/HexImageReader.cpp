@@ -49,8 +49,11 @@ constexpr std::array<int8_t, 256> kDigitValue = MakeDigitTable();
 // The byte written by two hexadecimal digits, or -1 when either is not one.
 int DecodeByte(const char* digits)
 {
+    // The table's -1 for "no digit" is meant to stay negative.
+    // NOLINTBEGIN(bugprone-signed-char-misuse)
     const int high = kDigitValue[static_cast<unsigned char>(digits[0])];
     const int low = kDigitValue[static_cast<unsigned char>(digits[1])];
+    // NOLINTEND(bugprone-signed-char-misuse)
     return (high | low) < 0 ? -1 : (high << 4) | low;
 }
 

@@ -20,7 +20,11 @@ wxString UnescapeName(const wxString& text)
 
 bool IsBlank(wxUniChar c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    // By code point: wxUniChar's comparisons with different characters all
+    // look the same to the static analysis.
+    const wxUniChar::value_type value = c.GetValue();
+    return value == ' ' || value == '\t' || value == '\r' || value == '\n' || value == '\v' ||
+           value == '\f';
 }
 
 // Where the part of `line` from `start` ends at an unescaped `stop`, or npos.

@@ -39,7 +39,11 @@ bool AccumulateDigits(const wxString& text, size_t begin, size_t end, int base, 
 
 bool IsBlank(wxUniChar c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    // By code point: wxUniChar's comparisons with different characters all
+    // look the same to the static analysis.
+    const wxUniChar::value_type value = c.GetValue();
+    return value == ' ' || value == '\t' || value == '\r' || value == '\n' || value == '\v' ||
+           value == '\f';
 }
 
 // Narrows [begin, end) to the text without blanks at either end.

@@ -54,8 +54,10 @@ std::string Quote(const Json::Value& value)
     builder["indentation"] = "";
     std::string text = Json::writeString(builder, value);
     constexpr size_t kLimit = 40;
-    if (text.size() > kLimit)
-        text = text.substr(0, kLimit) + "...";
+    if (text.size() > kLimit) {
+        text.resize(kLimit);
+        text += "...";
+    }
     return text;
 }
 

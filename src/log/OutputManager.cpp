@@ -107,7 +107,7 @@ void OutputManager::SetUpControl()
     m_control->StyleSetForeground(4, kRed);
 }
 
-void OutputManager::Output(wxString text, OutputLevel level)
+void OutputManager::Output(const wxString& text, OutputLevel level)
 {
     // Without its window (before start-up ends or after close) the log has
     // nowhere to write; such lines are lost rather than held.

@@ -23,6 +23,8 @@ public:
     static OutputManager& Instance();
 
     virtual ~OutputManager();
+    OutputManager(const OutputManager&) = delete;
+    OutputManager& operator=(const OutputManager&) = delete;
 
     // Makes `control` the log: read-only, no undo, the level colours. New lines
     // follow what the control already holds, which keeps its colours; the
@@ -31,15 +33,13 @@ public:
 
     // Appends `text` as one stamped line per line of the message, coloured by
     // `level`. An empty text is ignored.
-    void Output(wxString text, OutputLevel level);
+    void Output(const wxString& text, OutputLevel level);
 
     // Removes every line.
     void Clear();
 
 private:
     OutputManager() = default;
-    OutputManager(const OutputManager&) = delete;
-    OutputManager& operator=(const OutputManager&) = delete;
 
     void SetUpControl();
     void OnControlDestroyed(wxWindowDestroyEvent& event);

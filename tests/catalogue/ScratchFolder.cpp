@@ -30,10 +30,11 @@ wxString ScratchFolder::Write(const wxString& relative, const std::string& bytes
     return path;
 }
 
-wxString ScratchFolder::WriteScrambled(const wxString& relative, std::string plainText) const
+wxString ScratchFolder::WriteScrambled(const wxString& relative, const std::string& plainText) const
 {
-    ApplyDescriptionKey(plainText.data(), plainText.size());
-    return Write(relative, plainText);
+    std::string scrambled = plainText;
+    ApplyDescriptionKey(scrambled.data(), scrambled.size());
+    return Write(relative, scrambled);
 }
 
 std::string ScratchFolder::Read(const wxString& relative) const

@@ -21,7 +21,7 @@ public:
     // Writes bytes to a file inside, making its folders; returns its path.
     wxString Write(const wxString& relative, const std::string& bytes) const;
     // Writes a plain description text scrambled, as the installation holds it.
-    wxString WriteScrambled(const wxString& relative, std::string plainText) const;
+    wxString WriteScrambled(const wxString& relative, const std::string& plainText) const;
     // The bytes of a file inside; empty when it cannot be read.
     std::string Read(const wxString& relative) const;
 

@@ -63,7 +63,7 @@ TEST(ProgramFile, MissingPathAnswersFalseAndKeepsTheLines)
 TEST(ProgramFile, UnreadablePathsStillAnswerOk)
 {
     ScratchFolder scratch;
-    wxFileName::Mkdir(scratch.PathOf("folder.hex"));
+    ASSERT_TRUE(wxFileName::Mkdir(scratch.PathOf("folder.hex")));
     // Reading the process's memory at offset 0 fails even for the super-user,
     // whom file permissions do not stop.
     ASSERT_TRUE(wxFileName::FileExists("/proc/self/mem"));
