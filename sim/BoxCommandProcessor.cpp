@@ -163,7 +163,7 @@ std::vector<uint8_t> BoxCommandProcessor::Identify(const Header& header)
     std::string identifier = m_chip.Layout().identifier;
     identifier.resize(kIdentifierLength, ' ');
     std::vector<uint8_t> answer(identifier.begin(), identifier.end());
-    answer.resize(header.length, 0);  // the full answer ends in two zero bytes
+    answer.resize(header.length, 0); // the full answer ends in two zero bytes
     return Answer(answer, Status::Ok);
 }
 
@@ -260,8 +260,7 @@ uint8_t BoxCommandProcessor::WriteBlock(const Header& header, const std::vector<
     return Status::Ok;
 }
 
-uint8_t BoxCommandProcessor::ClearTarget(const Header& header,
-                                         const std::vector<uint8_t>& payload)
+uint8_t BoxCommandProcessor::ClearTarget(const Header& header, const std::vector<uint8_t>& payload)
 {
     if (!Shaped(header, 0, 0, 2) || payload != std::vector<uint8_t>{0, 0})
         return Status::BadParameter;

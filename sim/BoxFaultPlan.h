@@ -41,7 +41,7 @@ private:
         Kind kind;
         std::chrono::milliseconds delay;
         uint8_t status;
-        int remaining;  // kEveryTime: no limit
+        int remaining; // kEveryTime: no limit
     };
 
     bool TakeFault(uint8_t command, Kind kind, CommandFault& taken);

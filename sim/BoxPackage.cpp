@@ -5,7 +5,7 @@
 namespace BoxPackage {
 namespace {
 
-constexpr size_t kHeaderSize = 8;  // checksum, count
+constexpr size_t kHeaderSize = 8; // checksum, count
 constexpr size_t kSegmentHeaderSize = 8;
 constexpr size_t kOptionEntrySize = 5;
 

@@ -11,7 +11,7 @@ constexpr size_t kMarkByte = 3;
 constexpr size_t kCommandByte = 4;
 constexpr size_t kParameterHigh = 5;
 constexpr size_t kParameterLow = 6;
-constexpr size_t kAddressFirst = 7;  // least significant byte
+constexpr size_t kAddressFirst = 7; // least significant byte
 constexpr size_t kLengthAgainByte = 11;
 constexpr size_t kFirstUnusedByte = 12;
 
@@ -25,8 +25,7 @@ Header DecodeHeader(const HidReport& report)
     header.directionByte = report[kDirectionByte];
     header.length = report[kLengthByte];
     header.command = report[kCommandByte];
-    header.parameter =
-        static_cast<uint16_t>((report[kParameterHigh] << 8) | report[kParameterLow]);
+    header.parameter = static_cast<uint16_t>((report[kParameterHigh] << 8) | report[kParameterLow]);
     for (size_t i = 0; i < 4; ++i)
         header.address |= static_cast<uint32_t>(report[kAddressFirst + i]) << (8 * i);
     return header;

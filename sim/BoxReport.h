@@ -29,7 +29,7 @@ namespace BoxReport {
 constexpr size_t kReportSize = 65;
 
 struct Header {
-    uint8_t directionByte = 0;  // as received; only 1 and 2 pass the layout check
+    uint8_t directionByte = 0; // as received; only 1 and 2 pass the layout check
     uint8_t command = 0;
     uint16_t parameter = 0;
     uint32_t address = 0;
@@ -44,14 +44,14 @@ struct Header {
 // Why a command report fails the layout check.
 enum class LayoutFault {
     None,
-    Size,            // not 65 bytes
-    ReportId,        // byte 0 is not 0
-    Direction,       // byte 1 is neither 1 nor 2, or not the way the command travels
-    HeaderMark,      // byte 3 is not 0x0C
-    LengthMismatch,  // bytes 2 and 11 differ
-    LengthRange,     // length 0 or above 64
-    UnusedByte,      // a byte from 12 on is not 0
-    DataReport,      // a data report that does not repeat its command report
+    Size,           // not 65 bytes
+    ReportId,       // byte 0 is not 0
+    Direction,      // byte 1 is neither 1 nor 2, or not the way the command travels
+    HeaderMark,     // byte 3 is not 0x0C
+    LengthMismatch, // bytes 2 and 11 differ
+    LengthRange,    // length 0 or above 64
+    UnusedByte,     // a byte from 12 on is not 0
+    DataReport,     // a data report that does not repeat its command report
 };
 
 // Reads the header fields whether or not the report passes the check, so the

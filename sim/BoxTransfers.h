@@ -10,7 +10,7 @@
 // exactly as received once it arrived whole with a good checksum and its end
 // marker.
 struct DownloadedJob {
-    std::optional<std::vector<uint8_t>> information;  // 48 bytes
+    std::optional<std::vector<uint8_t>> information; // 48 bytes
     std::optional<std::vector<uint8_t>> options;
     std::optional<std::vector<uint8_t>> eeprom;
     std::optional<std::vector<uint8_t>> flash;

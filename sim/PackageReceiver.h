@@ -12,10 +12,10 @@
 class PackageReceiver {
 public:
     enum class Outcome {
-        Incomplete,        // more pieces to come
-        Complete,          // the last piece arrived and the checksum matches
-        ChecksumMismatch,  // the last piece arrived and the checksum does not match
-        Overflow,          // bytes beyond the declared size, or an absurd size
+        Incomplete,       // more pieces to come
+        Complete,         // the last piece arrived and the checksum matches
+        ChecksumMismatch, // the last piece arrived and the checksum does not match
+        Overflow,         // bytes beyond the declared size, or an absurd size
     };
 
     explicit PackageReceiver(BoxPackage::Layout layout) : m_layout(layout) {}
@@ -33,5 +33,5 @@ private:
     std::vector<uint8_t> m_bytes;
     bool m_complete = false;
     bool m_rejected = false;
-    Outcome m_failure = Outcome::Incomplete;  // the first failure, repeated from then on
+    Outcome m_failure = Outcome::Incomplete; // the first failure, repeated from then on
 };

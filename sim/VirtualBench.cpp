@@ -6,8 +6,7 @@ VirtualBench MakeVirtualBench(VirtualChipLayout layout)
     bench.bus = std::make_shared<FakeHidBackend>();
     bench.decoys = {
         std::make_shared<FakeHidDevice>("virtual:keyboard", 0x1234, 0x0104),
-        std::make_shared<FakeHidDevice>("virtual:sibling", VirtualProgrammerBox::kVendorId,
-                                        0x5740),
+        std::make_shared<FakeHidDevice>("virtual:sibling", VirtualProgrammerBox::kVendorId, 0x5740),
     };
     bench.box = std::make_shared<VirtualProgrammerBox>(std::move(layout));
     bench.bus->AddDevice(bench.decoys[0]);

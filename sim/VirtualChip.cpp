@@ -68,8 +68,7 @@ void VirtualChip::Load(ChipArea area, uint32_t address, const std::vector<uint8_
 {
     wxCHECK_RET(Contains(area, address, bytes.size()), "load outside the chip");
     Memory& memory = MemoryOf(area);
-    std::copy(bytes.begin(), bytes.end(),
-              memory.bytes.begin() + (address - memory.range.address));
+    std::copy(bytes.begin(), bytes.end(), memory.bytes.begin() + (address - memory.range.address));
 }
 
 bool VirtualChip::EraseArea(ChipArea area)

@@ -23,7 +23,7 @@ VirtualChipLayout SampleChipLayout()
         layout.nvrSectors.push_back(
             {"NVR" + std::to_string(i), kNvrBase + i * kSectorSize, kSectorSize});
     layout.optionArea = {kOptionBase, 16};
-    layout.protectionAddress = kOptionBase;  // followed by the protection code byte
+    layout.protectionAddress = kOptionBase; // followed by the protection code byte
     layout.optionBytes = {
         {"BOOT_SEL", kOptionBase + 2, 0x00},
         {"BROWNOUT", kOptionBase + 3, 0x01},

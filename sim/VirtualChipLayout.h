@@ -16,7 +16,7 @@ struct VirtualMemoryRange {
 
 // One separately erasable sector of the data memory.
 struct VirtualNvrSector {
-    std::string name;  // as the device description numbers them: NVR0, NVR1, ...
+    std::string name; // as the device description numbers them: NVR0, NVR1, ...
     uint32_t address = 0;
     uint32_t size = 0;
 };
@@ -32,8 +32,8 @@ struct VirtualOptionByte {
 // about one chip, in the form the box needs. Addresses are the chip's own; the
 // host sends them as they are, per memory area.
 struct VirtualChipLayout {
-    std::string identifier;  // the six characters answered to identification
-    std::string deviceName;  // for people reading test output and the demo log
+    std::string identifier; // the six characters answered to identification
+    std::string deviceName; // for people reading test output and the demo log
     VirtualMemoryRange flash;
     // The data memory (EEPROM, or NVR when `nvrSectors` is not empty, in which
     // case the range spans the sectors).

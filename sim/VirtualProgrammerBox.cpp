@@ -7,8 +7,7 @@ namespace Status = BoxProtocol::Status;
 } // namespace
 
 VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string path)
-    : FakeHidDevice(std::move(path), kVendorId, kProductId),
-      m_processor(std::move(layout))
+    : FakeHidDevice(std::move(path), kVendorId, kProductId), m_processor(std::move(layout))
 {
 }
 
@@ -33,8 +32,7 @@ void VirtualProgrammerBox::NoAnswerToReport(size_t reportsFromNow)
     m_faults.NoAnswerToReport(m_receivedReports + reportsFromNow);
 }
 
-void VirtualProgrammerBox::LateAnswerTo(uint8_t command, std::chrono::milliseconds delay,
-                                        int times)
+void VirtualProgrammerBox::LateAnswerTo(uint8_t command, std::chrono::milliseconds delay, int times)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.LateAnswerTo(command, delay, times);

@@ -77,7 +77,7 @@ private:
     struct PendingWrite {
         HidReport commandReport;
         BoxReport::Header header;
-        bool accepted;  // false: refused already; the data report is only swallowed
+        bool accepted; // false: refused already; the data report is only swallowed
     };
 
     struct Reply {

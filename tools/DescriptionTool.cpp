@@ -45,8 +45,8 @@ bool WriteAll(const char* path, const std::string& bytes)
 int main(int argc, char** argv)
 {
     // Both directions are the same operation; the two names say what is meant.
-    if (argc != 4 || (std::strcmp(argv[1], "scramble") != 0 &&
-                      std::strcmp(argv[1], "unscramble") != 0))
+    if (argc != 4 ||
+        (std::strcmp(argv[1], "scramble") != 0 && std::strcmp(argv[1], "unscramble") != 0))
         return Usage();
     std::string bytes;
     if (!ReadAll(argv[2], bytes)) {

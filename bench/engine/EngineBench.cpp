@@ -100,17 +100,16 @@ int main(int argc, char** argv)
         Row("program 64 KiB: host us per block vs USB full-speed floor",
             program.microsecondsPerBlock, kUsbFloorPerBlockUs, goal,
             program.microsecondsPerBlock < kGoalRatio * kUsbFloorPerBlockUs);
-        Row("verify 64 KiB: host us per block vs USB full-speed floor",
-            verify.microsecondsPerBlock, kUsbFloorPerBlockUs, goal,
+        Row("verify 64 KiB: host us per block vs USB full-speed floor", verify.microsecondsPerBlock,
+            kUsbFloorPerBlockUs, goal,
             verify.microsecondsPerBlock < kGoalRatio * kUsbFloorPerBlockUs);
-        for (const auto& [name, measured] : {std::pair<const char*, Measured>{"program", program},
-                                             {"verify", verify}}) {
+        for (const auto& [name, measured] :
+             {std::pair<const char*, Measured>{"program", program}, {"verify", verify}}) {
             const std::string enumerations = std::string(name) + ": enumerations per operation";
             const std::string opens = std::string(name) + ": opens per operation";
             Row(enumerations.c_str(), static_cast<double>(measured.enumerations), 1.0, "=1",
                 measured.enumerations == 1);
-            Row(opens.c_str(), static_cast<double>(measured.opens), 1.0, "=1",
-                measured.opens == 1);
+            Row(opens.c_str(), static_cast<double>(measured.opens), 1.0, "=1", measured.opens == 1);
         }
         InstallHidBackend(nullptr);
     }

@@ -17,8 +17,7 @@ int main(int argc, char** argv)
     bench.box->SetReportDelay(std::chrono::milliseconds(1));
     return RunVelkApp(argc, argv, bench.bus, [](MainFrame& frame) {
         frame.Log("Demo: the programmer box is virtual (a simulated " +
-                      wxString(SampleChipLayout().deviceName) +
-                      " target); no hardware is used.",
+                      wxString(SampleChipLayout().deviceName) + " target); no hardware is used.",
                   LevelWarning);
         frame.Manager().StartLoadProgramConfig(GetConfigDir() + "qz8n16-demo.pcf");
     });

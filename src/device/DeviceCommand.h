@@ -22,7 +22,7 @@ constexpr uint8_t FirmwarePiece = 0x4F;     // 'O'
 // Memory areas, the parameter of erase, write, read and blank check.
 namespace MemoryArea {
 constexpr uint16_t Options = 1;
-constexpr uint16_t Eeprom = 2;  // EEPROM or NVR
+constexpr uint16_t Eeprom = 2; // EEPROM or NVR
 constexpr uint16_t Flash = 3;
 } // namespace MemoryArea
 
@@ -37,8 +37,8 @@ constexpr uint16_t FlashData = 3;
 // Status codes with a meaning of their own to callers.
 namespace StatusCode {
 constexpr uint8_t Success = 0;
-constexpr uint8_t BlankCheckDone = 7;  // a blank check that still completed
-constexpr uint8_t Acceptable = 18;     // after full identification or a download block
+constexpr uint8_t BlankCheckDone = 7; // a blank check that still completed
+constexpr uint8_t Acceptable = 18;    // after full identification or a download block
 } // namespace StatusCode
 
 // The parameter of the block that closes a multi-block transfer.

@@ -41,8 +41,7 @@ bool DeviceLink::ReadCommand(const DeviceCommand& command)
 {
     if (!Prepare())
         return false;
-    CommandReport::Report report =
-        CommandReport::Build(command, CommandReport::kDirectionRead);
+    CommandReport::Report report = CommandReport::Build(command, CommandReport::kDirectionRead);
     const int limit = UsbMassStorage::kTransferTimeoutMs;
     if (!m_transport->WriteReport(report.data(), report.size(), nullptr, limit))
         return false;
@@ -56,8 +55,7 @@ bool DeviceLink::WriteCommand(const DeviceCommand& command)
 {
     if (!Prepare())
         return false;
-    CommandReport::Report report =
-        CommandReport::Build(command, CommandReport::kDirectionWrite);
+    CommandReport::Report report = CommandReport::Build(command, CommandReport::kDirectionWrite);
     const int limit = UsbMassStorage::kTransferTimeoutMs;
     if (!m_transport->WriteReport(report.data(), report.size(), nullptr, limit))
         return false;

@@ -15,9 +15,9 @@
 // identifier puts it back.
 
 enum class HidTransferResult {
-    Ok,        // the whole transfer completed
-    TimedOut,  // nothing happened within the time limit
-    Failed,    // refused or broken: the device is gone or the handle is bad
+    Ok,       // the whole transfer completed
+    TimedOut, // nothing happened within the time limit
+    Failed,   // refused or broken: the device is gone or the handle is bad
 };
 
 struct HidDeviceInfo {

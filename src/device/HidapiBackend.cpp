@@ -68,8 +68,9 @@ private:
 
 HidapiCalls RealHidapiCalls()
 {
-    return HidapiCalls{hid_enumerate, hid_free_enumeration, hid_open_path, hid_write,
-                       hid_read_timeout, hid_close, hid_error};
+    return HidapiCalls{hid_enumerate, hid_free_enumeration, hid_open_path,
+                       hid_write,     hid_read_timeout,     hid_close,
+                       hid_error};
 }
 
 HidapiBackend::HidapiBackend(const HidapiCalls& calls) : m_calls(calls) {}

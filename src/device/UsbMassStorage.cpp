@@ -46,8 +46,7 @@ void UsbMassStorage::DrainInput()
     }
 }
 
-bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred,
-                                 int timeoutMs)
+bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs)
 {
     if (transferred)
         *transferred = 0;
@@ -71,8 +70,7 @@ bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transfe
     return true;
 }
 
-bool UsbMassStorage::ReadReport(uint8_t* buffer, size_t length, size_t* transferred,
-                                int timeoutMs)
+bool UsbMassStorage::ReadReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs)
 {
     if (transferred)
         *transferred = 0;

@@ -11,9 +11,9 @@
 // bounded by a time limit.
 class UsbMassStorage {
 public:
-    static constexpr uint16_t kVendorId = 0x0483;   // 1155
-    static constexpr uint16_t kProductId = 0xE75E;  // 59230
-    static constexpr size_t kReportLength = 65;     // report identifier + 64 data bytes
+    static constexpr uint16_t kVendorId = 0x0483;  // 1155
+    static constexpr uint16_t kProductId = 0xE75E; // 59230
+    static constexpr size_t kReportLength = 65;    // report identifier + 64 data bytes
     static constexpr uint8_t kReportId = 0;
     static constexpr int kTransferTimeoutMs = 100;
 
@@ -25,8 +25,8 @@ public:
     // Why the last Open failed.
     enum class OpenFailure {
         None,
-        NoBox,    // no box on the bus
-        Refused,  // a box is there but cannot be opened (on Linux: no access to its hidraw node)
+        NoBox,   // no box on the bus
+        Refused, // a box is there but cannot be opened (on Linux: no access to its hidraw node)
     };
 
     // Enumerates afresh and opens the first box found, closing any earlier one.

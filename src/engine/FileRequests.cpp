@@ -36,7 +36,8 @@ void SaveProgramConfigRequest::Complete()
         m_owner->OnConfigSaved(m_result, m_state);
 }
 
-LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner, const wxString& path)
+LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner,
+                                                         const wxString& path)
     : ThreadRequest(owner), m_path(path)
 {
 }
@@ -53,7 +54,8 @@ void LoadProgramFlashFileRequest::Complete()
         m_owner->OnFlashFileLoaded(m_result, m_state, m_rows);
 }
 
-LoadProgramEepromFileRequest::LoadProgramEepromFileRequest(ProgramManager* owner, const wxString& path)
+LoadProgramEepromFileRequest::LoadProgramEepromFileRequest(ProgramManager* owner,
+                                                           const wxString& path)
     : ThreadRequest(owner), m_path(path)
 {
 }

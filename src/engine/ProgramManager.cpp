@@ -114,13 +114,12 @@ void ProgramManager::OnProcessEnd(wxThreadEvent& event)
 
 void ProgramManager::OnProgramUpdate(wxThreadEvent&) {}
 
-int ProgramManager::AskUser(const std::function<int(IEngineWindow&)>& question,
-                            int answerIfClosing)
+int ProgramManager::AskUser(const std::function<int(IEngineWindow&)>& question, int answerIfClosing)
 {
     wxCHECK_MSG(!wxThread::IsMain(), answerIfClosing, "AskUser is for worker threads");
 
     struct Exchange {
-        std::mutex mutex;  // guards answered and answer
+        std::mutex mutex; // guards answered and answer
         std::condition_variable done;
         bool answered = false;
         int answer = 0;
@@ -128,8 +127,7 @@ int ProgramManager::AskUser(const std::function<int(IEngineWindow&)>& question,
     auto exchange = std::make_shared<Exchange>();
 
     CallAfter([this, exchange, question, answerIfClosing] {
-        const int answer =
-            (m_window && !m_stopping) ? question(*m_window) : answerIfClosing;
+        const int answer = (m_window && !m_stopping) ? question(*m_window) : answerIfClosing;
         std::lock_guard<std::mutex> lock(exchange->mutex);
         exchange->answer = answer;
         exchange->answered = true;
@@ -153,7 +151,8 @@ bool ProgramManager::WaitUnlessStopping(std::chrono::milliseconds duration)
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now, slice));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, slice));
     }
     return false;
 }

@@ -117,7 +117,8 @@ public:
     bool ReadStatus(wxString& text, uint8_t* code = nullptr);
 
     // ---- Worker side: files ----------------------------------------------------
-    bool LoadProgramConfig(const wxString& path, OperationState& state, ProgramConfigRecord& loaded);
+    bool LoadProgramConfig(const wxString& path, OperationState& state,
+                           ProgramConfigRecord& loaded);
     bool SaveProgramConfig(const wxString& path, OperationState& state);
     bool LoadImageFile(int kind, const wxString& path, const wxString& failureText,
                        OperationState& state, std::vector<ShapeData>& rows);

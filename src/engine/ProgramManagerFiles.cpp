@@ -60,8 +60,7 @@ bool ProgramManager::SaveProgramConfig(const wxString& path, OperationState& sta
     }
     std::shared_ptr<ProgramConfigFile> file =
         AppFileFactory::GetInstance().GetFileAs<ProgramConfigFile>(PROGRAM_CONFIG_FILE, path);
-    const ConfigSaveResult saved =
-        file ? file->SaveRecord(state.job) : ConfigSaveResult::NotLoaded;
+    const ConfigSaveResult saved = file ? file->SaveRecord(state.job) : ConfigSaveResult::NotLoaded;
     if (saved == ConfigSaveResult::WriteFailed || saved == ConfigSaveResult::NotLoaded) {
         // A save that wrote nothing must not read as done.
         state.message += kWriteConfigFailedText;

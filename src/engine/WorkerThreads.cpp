@@ -4,7 +4,8 @@
 
 namespace {
 
-template <typename Thread> Thread* StartThread()
+template <typename Thread>
+Thread* StartThread()
 {
     auto* thread = new Thread();
     if (thread->Create() != wxTHREAD_NO_ERROR) {

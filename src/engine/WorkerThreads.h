@@ -5,8 +5,8 @@
 class ThreadRequest;
 
 enum class WorkerQueue {
-    Program,  // device operations
-    File,     // configuration and image files
+    Program, // device operations
+    File,    // configuration and image files
 };
 
 // The pair of worker threads. Both run from construction until Stop; the

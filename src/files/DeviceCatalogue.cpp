@@ -37,12 +37,9 @@ DeviceCatalogue& DeviceCatalogue::GetInstance()
 }
 
 DeviceCatalogue::DeviceCatalogue(const wxString& deviceFolder, AppFileFactory& factory)
-    : m_deviceFolder(deviceFolder),
-      m_productListPaths(FindProductLists(deviceFolder)),
-      m_factory(factory),
-      m_families(std::make_shared<const Families>()),
-      m_current(std::make_shared<const DeviceDescription>()),
-      m_lookedUp{wxString(), m_current}
+    : m_deviceFolder(deviceFolder), m_productListPaths(FindProductLists(deviceFolder)),
+      m_factory(factory), m_families(std::make_shared<const Families>()),
+      m_current(std::make_shared<const DeviceDescription>()), m_lookedUp{wxString(), m_current}
 {
 }
 
@@ -100,8 +97,8 @@ DeviceDescription DeviceCatalogue::FindDescription(const wxString& deviceName)
     const std::shared_ptr<const Families> families = FamiliesSnapshot();
     // A name no family lists still reads (no file at all) and is cached as an
     // empty description.
-    std::shared_ptr<const DeviceDescription> description = ReadDescription(
-        DescriptionPath(*families, FileNamingDevice(families->lists, deviceName)));
+    std::shared_ptr<const DeviceDescription> description =
+        ReadDescription(DescriptionPath(*families, FileNamingDevice(families->lists, deviceName)));
 
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (!description) {
@@ -135,11 +132,20 @@ std::shared_ptr<const DeviceCatalogue::Families> DeviceCatalogue::FamiliesSnapsh
     return m_families;
 }
 
-wxString DeviceCatalogue::GetDeviceFolder() const { return m_deviceFolder; }
+wxString DeviceCatalogue::GetDeviceFolder() const
+{
+    return m_deviceFolder;
+}
 
-std::vector<wxString> DeviceCatalogue::GetProductListPaths() const { return m_productListPaths; }
+std::vector<wxString> DeviceCatalogue::GetProductListPaths() const
+{
+    return m_productListPaths;
+}
 
-std::vector<DeviceList> DeviceCatalogue::GetFamilies() const { return FamiliesSnapshot()->lists; }
+std::vector<DeviceList> DeviceCatalogue::GetFamilies() const
+{
+    return FamiliesSnapshot()->lists;
+}
 
 DeviceDescription DeviceCatalogue::GetCurrentDescription() const
 {

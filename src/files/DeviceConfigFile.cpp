@@ -39,9 +39,15 @@ DeviceConfigFile::DeviceConfigFile(const wxString& path)
     m_description = ReadPlainText(text);
 }
 
-bool DeviceConfigFile::Load(const wxString& /*path*/) { return true; }
+bool DeviceConfigFile::Load(const wxString& /*path*/)
+{
+    return true;
+}
 
-bool DeviceConfigFile::IsOk() const { return true; }
+bool DeviceConfigFile::IsOk() const
+{
+    return true;
+}
 
 DeviceDescription DeviceConfigFile::ReadPlainText(const std::string& text)
 {

@@ -18,7 +18,10 @@ constexpr char kSafeKeyEnableGroup[] = "/Safe_Key_Enable/NAME_ADDR_Bit";
 constexpr char kNvrGroup[] = "/NVR_Area";
 
 // The full key of an entry of a group.
-wxString KeyIn(const char* group, const wxString& entry) { return wxString(group) + "/" + entry; }
+wxString KeyIn(const char* group, const wxString& entry)
+{
+    return wxString(group) + "/" + entry;
+}
 
 struct CoreKey {
     const char* key;

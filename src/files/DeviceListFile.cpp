@@ -45,6 +45,12 @@ std::vector<DeviceItem> DeviceListFile::ReadItems() const
     return items;
 }
 
-bool DeviceListFile::Load(const wxString& /*path*/) { return true; }
+bool DeviceListFile::Load(const wxString& /*path*/)
+{
+    return true;
+}
 
-bool DeviceListFile::IsOk() const { return true; }
+bool DeviceListFile::IsOk() const
+{
+    return true;
+}

@@ -11,15 +11,15 @@
 
 // One description file and the device names it covers.
 struct DeviceItem {
-    wxString stem;                // key in the product list
-    std::vector<wxString> names;  // device names covered by the description
-    wxString fileName;            // stem + ".dvc"
+    wxString stem;               // key in the product list
+    std::vector<wxString> names; // device names covered by the description
+    wxString fileName;           // stem + ".dvc"
 };
 
 // One product list: one family of devices.
 struct DeviceList {
     wxString version;
-    wxString family;  // also the family's subfolder of the device folder
+    wxString family; // also the family's subfolder of the device folder
     std::vector<DeviceItem> items;
 };
 
@@ -43,9 +43,9 @@ struct DeviceOptions {
     wxString name;
     wxString address;
     wxString bit;
-    std::vector<wxString> labels;  // "NULL" for a choice without label
-    std::vector<uint32_t> values;  // one per label; 0 for a "NULL" choice
-    bool freeValue = false;        // the user types the value instead of choosing
+    std::vector<wxString> labels; // "NULL" for a choice without label
+    std::vector<uint32_t> values; // one per label; 0 for a "NULL" choice
+    bool freeValue = false;       // the user types the value instead of choosing
 };
 
 // One protection field.
@@ -57,8 +57,8 @@ struct DeviceSafeBit {
 
 // One sector of the data memory.
 struct DeviceNVR {
-    wxString name;   // "NVR0", "NVR1", ...
-    wxString value;  // the sector's description text as written
+    wxString name;  // "NVR0", "NVR1", ...
+    wxString value; // the sector's description text as written
 };
 
 // Everything read from one description file.

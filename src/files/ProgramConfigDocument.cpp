@@ -143,8 +143,8 @@ public:
     bool ByteTextValue(std::string_view key, std::string_view text, ByteText& value) const
     {
         if (!ByteText::Fits(text) || text.find('\0') != std::string_view::npos) {
-            m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
-                        "\" does not fit one value";
+            m_problem =
+                Where(key) + "\"" + std::string(text.substr(0, 40)) + "\" does not fit one value";
             return false;
         }
         value = ByteText(text);

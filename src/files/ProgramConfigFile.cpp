@@ -24,7 +24,10 @@ std::unique_ptr<Json::CharReader> MakeReader()
 }
 
 // Stands in the document for a data section that is written from its lines.
-std::string MarkerOf(const std::string& section) { return "\x01" + section; }
+std::string MarkerOf(const std::string& section)
+{
+    return "\x01" + section;
+}
 
 std::string WriteText(const Json::Value& root)
 {
@@ -61,7 +64,10 @@ std::string OneLine(std::string text)
 
 } // namespace
 
-ProgramConfigFile::ProgramConfigFile(const wxString& path) { Load(path); }
+ProgramConfigFile::ProgramConfigFile(const wxString& path)
+{
+    Load(path);
+}
 
 bool ProgramConfigFile::Load(const wxString& path)
 {

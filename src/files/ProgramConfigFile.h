@@ -13,19 +13,19 @@
 // How the last load of a configuration ended.
 enum class ConfigLoadResult {
     Loaded,
-    NotFound,    // no file at the path
-    OpenFailed,  // the file exists but cannot be read: the caller shows
-                 // kOpenConfigFailedText
-    Unusable,    // the text is not a configuration: not JSON, cut short, no
-                 // settings, or a value of the wrong type
+    NotFound,   // no file at the path
+    OpenFailed, // the file exists but cannot be read: the caller shows
+                // kOpenConfigFailedText
+    Unusable,   // the text is not a configuration: not JSON, cut short, no
+                // settings, or a value of the wrong type
 };
 
 // What a save did.
 enum class ConfigSaveResult {
-    Unchanged,    // the record equals the one held; nothing was written
+    Unchanged, // the record equals the one held; nothing was written
     Written,
-    NotLoaded,    // the load failed, so there is nothing to write back to
-    WriteFailed,  // the old file is untouched: the caller shows kWriteConfigFailedText
+    NotLoaded,   // the load failed, so there is nothing to write back to
+    WriteFailed, // the old file is untouched: the caller shows kWriteConfigFailedText
 };
 
 // The texts of the "Error" message boxes the caller shows, on the GUI thread,

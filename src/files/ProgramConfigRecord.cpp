@@ -12,8 +12,8 @@ auto ScalarFields(Record& r)
     return std::tie(r.MemoryDeviceName, r.MemorySelectFlash, r.MemorySelectEEPROM,
                     r.MemorySelectOptions, r.BlankCheck, r.Programming, r.Verify, r.EraseType,
                     r.ProgramTimesEnable, r.ProgramTimes, r.EncryptEnable, r.EncryptString,
-                    r.SpecifiedAddress, r.SpecifiedData, r.SpecifiedAddrEnable, r.SpecifiedIncreaseEnable,
-                    r.UserExternalPower, r.TargetFile);
+                    r.SpecifiedAddress, r.SpecifiedData, r.SpecifiedAddrEnable,
+                    r.SpecifiedIncreaseEnable, r.UserExternalPower, r.TargetFile);
 }
 
 } // namespace

@@ -51,10 +51,11 @@ ProgramConfigRecord JobRecord()
 void PrintTo(const ProgramConfigRecord& record, std::ostream* out)
 {
     *out << "{device \"" << record.MemoryDeviceName << "\", erase " << record.EraseType
-         << ", times \"" << record.ProgramTimes << "\", specified \"" << record.SpecifiedAddress << "\" \"" << record.SpecifiedData << "\""
+         << ", times \"" << record.ProgramTimes << "\", specified \"" << record.SpecifiedAddress
+         << "\" \"" << record.SpecifiedData << "\""
          << ", target \"" << record.TargetFile << "\"";
-    for (const auto* list : {&record.ProgramFlashData, &record.ProgramEEPROMData,
-                             &record.ProgramOptionsData}) {
+    for (const auto* list :
+         {&record.ProgramFlashData, &record.ProgramEEPROMData, &record.ProgramOptionsData}) {
         *out << ", [";
         for (const ShapeData& line : *list)
             *out << line << " ";

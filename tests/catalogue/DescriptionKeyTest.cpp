@@ -101,11 +101,11 @@ TEST(DescriptionKey, ScrambledLineEndsAndEndOfTextBytesReadAsData)
     };
     padTo(6);
     const size_t lineEndAt = plain.size();
-    plain += static_cast<char>(0x0D ^ kDescriptionKey[6]);  // a space
-    plain += static_cast<char>(0x0A ^ kDescriptionKey[7]);  // 0xFE, so the text reads as ISO-8859-1
+    plain += static_cast<char>(0x0D ^ kDescriptionKey[6]); // a space
+    plain += static_cast<char>(0x0A ^ kDescriptionKey[7]); // 0xFE, so the text reads as ISO-8859-1
     padTo(0);
     const size_t endOfTextAt = plain.size();
-    plain += static_cast<char>(0x1A ^ kDescriptionKey[0]);  // '@'
+    plain += static_cast<char>(0x1A ^ kDescriptionKey[0]); // '@'
     const std::string valueText = plain.substr(plain.find('X'));
     plain += "Y\nflash_size = 64-Kbyte\n";
 

@@ -12,7 +12,7 @@ using namespace std::string_literals;
 struct DescriptionCase {
     const char* what;
     std::string text;
-    std::string expected;  // Render() of the description
+    std::string expected; // Render() of the description
 };
 
 const DescriptionCase kCases[] = {
@@ -97,10 +97,10 @@ const DescriptionCase kCases[] = {
     {"NVR entry names only count the sectors", "[NVR_Area]\nA = 1\nB = 2\n", "NVR0= NVR1="},
     {"a UTF-8 byte-order mark is honoured",
      "\xEF\xBB\xBF[Features_Core]\ndevice_name = N\xC3\xA9\n", "name=N\xC3\xA9"},
-    {"text that is not valid UTF-8 reads as ISO-8859-1",
-     "[Features_Core]\ndevice_name = N\xE9\n", "name=N\xC3\xA9"},
-    {"reading stops at a NUL byte",
-     "[Features_Core]\ndevice_name = N\n\0flash_size = 1\n"s, "name=N"},
+    {"text that is not valid UTF-8 reads as ISO-8859-1", "[Features_Core]\ndevice_name = N\xE9\n",
+     "name=N\xC3\xA9"},
+    {"reading stops at a NUL byte", "[Features_Core]\ndevice_name = N\n\0flash_size = 1\n"s,
+     "name=N"},
     {"text that is no INI gives nothing", "\x01\x02\x7F garbage ]]][[[ = \n==\n[", ""},
     {"an unclosed section header is skipped", "[Features_Core\ndevice_name = N\n", ""},
 };
@@ -117,9 +117,11 @@ TEST(DescriptionReader, TextsGiveTheirRecords)
 // never crashes, never trips an assertion of wxWidgets and never hangs.
 TEST(DescriptionReader, JunkReadsWithoutFault)
 {
-    const char* const pieces[] = {"[", "]", "=", "\n", "\r", "/", "\\", ";", "#", " ", "\t",
-                                  "opt_1", "NVR0", "Features_Core", "device_name", "[0x1]",
-                                  "\"", "$HOME", "%x", "\xC3", "\xFF", "\0"};
+    const char* const pieces[] = {
+        "[",           "]",     "=",  "\n",    "\r",    "/",    "\\",
+        ";",           "#",     " ",  "\t",    "opt_1", "NVR0", "Features_Core",
+        "device_name", "[0x1]", "\"", "$HOME", "%x",    "\xC3", "\xFF",
+        "\0"};
     uint32_t state = 12345;
     const auto next = [&state] {
         state = state * 1103515245 + 12345;

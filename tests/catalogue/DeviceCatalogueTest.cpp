@@ -72,9 +72,9 @@ TEST_F(DeviceCatalogueTest, FindsDescriptionsByAnyListedNameAcrossFamilies)
         // Both families have a SHARED.dvc; the family read later owns the name.
         {"SH1", "name=Beta shared"},
         {"SH2", "name=Beta shared"},
-        {"GH1", ""},      // listed, but its file is missing
-        {"NOBODY", ""},   // listed nowhere
-        {"al100", ""},    // names match exactly
+        {"GH1", ""},    // listed, but its file is missing
+        {"NOBODY", ""}, // listed nowhere
+        {"al100", ""},  // names match exactly
         {"", ""},
     };
     for (const auto& row : rows) {
@@ -130,10 +130,10 @@ TEST_F(DeviceCatalogueTest, SelectMakesADeviceCurrentByItsFileStem)
 TEST(DeviceCatalogue, FindsProductListsFolderByFolderInNameOrder)
 {
     const ScratchFolder scratch;
-    for (const char* file : {"b_product_list.ini", "a_product_list.ini", ".hidden/c_product_list.x",
-                             "sub/deeper/e_product_list.ini", "sub/d_product_list.ini",
-                             "aa/f_product_list.ini", "product_list.ini", "x_product_list",
-                             "g_product_list.ini/inside.txt"})
+    for (const char* file :
+         {"b_product_list.ini", "a_product_list.ini", ".hidden/c_product_list.x",
+          "sub/deeper/e_product_list.ini", "sub/d_product_list.ini", "aa/f_product_list.ini",
+          "product_list.ini", "x_product_list", "g_product_list.ini/inside.txt"})
         scratch.Write(file, "");
     // A link back up the tree must not make the search endless.
     ASSERT_EQ(symlink("..", scratch.PathOf("sub/loop").fn_str()), 0);
@@ -141,8 +141,8 @@ TEST(DeviceCatalogue, FindsProductListsFolderByFolderInNameOrder)
     AppFileFactory factory;
     const DeviceCatalogue catalogue(scratch.Path(), factory);
     const std::vector<wxString> expected = {
-        "a_product_list.ini",     "b_product_list.ini",     ".hidden/c_product_list.x",
-        "aa/f_product_list.ini",  "sub/d_product_list.ini", "sub/deeper/e_product_list.ini"};
+        "a_product_list.ini",    "b_product_list.ini",     ".hidden/c_product_list.x",
+        "aa/f_product_list.ini", "sub/d_product_list.ini", "sub/deeper/e_product_list.ini"};
     std::vector<wxString> found = catalogue.GetProductListPaths();
     for (wxString& path : found)
         path.Replace(scratch.Path(), "");

@@ -39,8 +39,8 @@ TEST(DeviceFileKinds, AnUnreadableDescriptionIsEmptyButUsable)
     const ScratchFolder scratch;
     scratch.Write("QZ/folder.dvc/inside", "");
     AppFileFactory factory;
-    for (const wxString& path : {scratch.PathOf("QZ/missing.dvc"), scratch.PathOf("QZ/folder.dvc"),
-                                 wxString()}) {
+    for (const wxString& path :
+         {scratch.PathOf("QZ/missing.dvc"), scratch.PathOf("QZ/folder.dvc"), wxString()}) {
         SCOPED_TRACE(path);
         const auto file = factory.GetFileAs<DeviceConfigFile>(DEVICE_CONFIG_FILE, path);
         ASSERT_TRUE(file);

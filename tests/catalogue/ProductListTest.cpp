@@ -12,7 +12,7 @@ namespace {
 struct ListCase {
     const char* what;
     std::string text;
-    std::string expected;  // Render() of the list
+    std::string expected; // Render() of the list
 };
 
 const ListCase kCases[] = {

@@ -165,11 +165,13 @@ TEST_F(ProgramConfigTest, DataMembersBecomeLinesOfTwoCharacterBytes)
          R"({"Address0":"0x0","Data0":"01","Address1":"0x10","Data1":"02","Address2":"0x20"})",
          {DataLine("0x0", {"01"}), DataLine("0x10", {"02"})}},
         {"an odd-length data string ends in a one-character byte",
-         R"({"Address0":"0x0","Data0":"ABCDEF1"})", {DataLine("0x0", {"AB", "CD", "EF", "1"})}},
+         R"({"Address0":"0x0","Data0":"ABCDEF1"})",
+         {DataLine("0x0", {"AB", "CD", "EF", "1"})}},
         {"lines are found by number, not by position",
          R"({"Data0":"01","Address0":"0x0","Other":"x","Address7":"0x70"})",
          {DataLine("0x0", {"01"}), DataLine("", {})}},
-        {"numbers convert to texts", R"({"Address0":16,"Data0":true})",
+        {"numbers convert to texts",
+         R"({"Address0":16,"Data0":true})",
          {DataLine("16", {"tr", "ue"})}},
         {"null reads as an empty text", R"({"Address0":null,"Data0":""})", {DataLine("", {})}},
         {"an empty object is no line", "{}", {}},
@@ -209,8 +211,8 @@ TEST_F(ProgramConfigTest, OptionTextsReadBackAsLiteralUnlessTheyHoldAnS)
     ProgramConfigFile file(m_path);
     ASSERT_TRUE(file.IsOk()) << file.GetErrorDetail();
     const std::vector<ShapeData> expected = {
-        OptionLine("a", "0x1F", true), OptionLine("b", "s:2", false),
-        OptionLine("c", "S:3", false), OptionLine("d", "", true), OptionLine("e", "7", true)};
+        OptionLine("a", "0x1F", true), OptionLine("b", "s:2", false), OptionLine("c", "S:3", false),
+        OptionLine("d", "", true), OptionLine("e", "7", true)};
     EXPECT_EQ(file.GetRecord().ProgramOptionsData, expected);
 
     // The choice index was not read, so a save stores index 0 unless the

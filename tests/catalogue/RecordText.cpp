@@ -4,7 +4,10 @@
 
 namespace {
 
-std::string Text(const wxString& text) { return text.ToStdString(wxConvUTF8); }
+std::string Text(const wxString& text)
+{
+    return text.ToStdString(wxConvUTF8);
+}
 
 void RenderCore(const DeviceCore& core, std::ostringstream& out)
 {
@@ -12,11 +15,11 @@ void RenderCore(const DeviceCore& core, std::ostringstream& out)
         const char* key;
         const wxString& value;
     } fields[] = {
-        {"name", core.deviceName},       {"id", core.deviceId},
-        {"rid", core.deviceRevisionId},  {"type", core.deviceType},
-        {"flash", core.flashSize},       {"flash_addr", core.flashAddress},
-        {"eeprom", core.eepromSize},     {"eeprom_addr", core.eepromAddress},
-        {"vdd", core.supplyVoltage},     {"bits", core.chipBitWidth},
+        {"name", core.deviceName},      {"id", core.deviceId},
+        {"rid", core.deviceRevisionId}, {"type", core.deviceType},
+        {"flash", core.flashSize},      {"flash_addr", core.flashAddress},
+        {"eeprom", core.eepromSize},    {"eeprom_addr", core.eepromAddress},
+        {"vdd", core.supplyVoltage},    {"bits", core.chipBitWidth},
     };
     for (const auto& field : fields) {
         if (!field.value.empty())
@@ -28,8 +31,8 @@ void RenderCore(const DeviceCore& core, std::ostringstream& out)
 
 void RenderOption(const DeviceOptions& option, std::ostringstream& out)
 {
-    out << "option " << Text(option.name) << "|" << Text(option.address) << "|"
-        << Text(option.bit) << " [";
+    out << "option " << Text(option.name) << "|" << Text(option.address) << "|" << Text(option.bit)
+        << " [";
     for (size_t index = 0; index < option.labels.size(); ++index) {
         out << (index ? "," : "") << Text(option.labels[index]) << "="
             << (index < option.values.size() ? option.values[index] : 99999);

@@ -18,7 +18,10 @@ ScratchFolder::ScratchFolder()
     m_path = base + "/";
 }
 
-ScratchFolder::~ScratchFolder() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
+ScratchFolder::~ScratchFolder()
+{
+    wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+}
 
 wxString ScratchFolder::Write(const wxString& relative, const std::string& bytes) const
 {

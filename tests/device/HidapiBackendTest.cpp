@@ -15,7 +15,7 @@ struct StubState {
     std::vector<hid_device_info> devices;
     std::vector<std::string> paths;
     bool freed = false;
-    int readResult = 0;                // bytes, 0 for a time-out, -1 for a failure
+    int readResult = 0; // bytes, 0 for a time-out, -1 for a failure
     std::vector<unsigned char> readData;
     size_t readLengthAsked = 0;
     int readTimeoutAsked = 0;
@@ -35,8 +35,14 @@ hid_device_info* StubEnumerate(unsigned short, unsigned short)
     }
     return devices.empty() ? nullptr : &devices[0];
 }
-void StubFree(hid_device_info*) { g_stub->freed = true; }
-hid_device* StubOpen(const char* path) { return std::strcmp(path, "bad") ? kHandle : nullptr; }
+void StubFree(hid_device_info*)
+{
+    g_stub->freed = true;
+}
+hid_device* StubOpen(const char* path)
+{
+    return std::strcmp(path, "bad") ? kHandle : nullptr;
+}
 int StubWrite(hid_device*, const unsigned char* data, size_t length)
 {
     g_stub->written.assign(data, data + length);
@@ -50,8 +56,14 @@ int StubRead(hid_device*, unsigned char* data, size_t length, int timeoutMs)
         std::memcpy(data, g_stub->readData.data(), static_cast<size_t>(g_stub->readResult));
     return g_stub->readResult;
 }
-void StubClose(hid_device*) { ++g_stub->closes; }
-const wchar_t* StubError(hid_device*) { return L"stub error"; }
+void StubClose(hid_device*)
+{
+    ++g_stub->closes;
+}
+const wchar_t* StubError(hid_device*)
+{
+    return L"stub error";
+}
 
 HidapiCalls StubCalls()
 {

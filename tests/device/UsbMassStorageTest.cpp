@@ -39,7 +39,7 @@ protected:
     bool WriteOne(UsbMassStorage& link, uint8_t marker)
     {
         uint8_t report[kLength] = {};
-        report[0] = 0x55;  // the transport sets the report identifier itself
+        report[0] = 0x55; // the transport sets the report identifier itself
         report[1] = marker;
         size_t written = 99;
         const bool ok = link.WriteReport(report, kLength, &written, kLimit);
@@ -87,7 +87,7 @@ TEST_F(UsbMassStorageTest, ReadsTheAnswerWithTheReportIdentifierInByteZero)
     auto box = std::make_shared<FakeHidDevice>("/dev/box", kVendor, kProduct);
     box->SetResponder([](const HidReport&) {
         HidReport answer(kLength);
-        std::iota(answer.begin(), answer.end(), uint8_t{0});  // every byte differs
+        std::iota(answer.begin(), answer.end(), uint8_t{0}); // every byte differs
         return std::optional<HidReport>(answer);
     });
     m_backend->AddDevice(box);
@@ -106,7 +106,7 @@ TEST_F(UsbMassStorageTest, ReadTimeLimit)
 {
     struct Case {
         const char* what;
-        std::optional<std::chrono::milliseconds> answerDelay;  // none: never answers
+        std::optional<std::chrono::milliseconds> answerDelay; // none: never answers
         bool answered;
     };
     const Case cases[] = {

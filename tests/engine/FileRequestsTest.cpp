@@ -46,10 +46,9 @@ protected:
     fs::path m_folder;
 };
 
-const std::string kTwoRowHex =
-    ":10000000000102030405060708090A0B0C0D0E0F78\n"
-    ":10001000101112131415161718191A1B1C1D1E1F68\n"
-    ":00000001FF\n";
+const std::string kTwoRowHex = ":10000000000102030405060708090A0B0C0D0E0F78\n"
+                               ":10001000101112131415161718191A1B1C1D1E1F68\n"
+                               ":00000001FF\n";
 
 TEST_F(FileRequestsTest, LoadingAConfigurationReplacesTheJob)
 {
@@ -95,8 +94,8 @@ TEST_F(FileRequestsTest, ImageLoads)
     struct Case {
         const char* what;
         std::string name;
-        std::optional<std::string> content;  // none: no file
-        std::string message;                  // the start of the log line
+        std::optional<std::string> content; // none: no file
+        std::string message;                // the start of the log line
         size_t rowsAfter;
     };
     const Case cases[] = {
@@ -109,14 +108,13 @@ TEST_F(FileRequestsTest, ImageLoads)
         {"an image without an end record fails", "cut.hex",
          ":10000000000102030405060708090A0B0C0D0E0F78\n",
          "Failed to load config! The file is not a complete", 5},
-        {"an empty binary fails", "empty.bin", "", "Failed to load config! The file is empty.",
-         5},
+        {"an empty binary fails", "empty.bin", "", "Failed to load config! The file is empty.", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Job().ProgramFlashData = FlashRows(0x08000000, 5);
-        const wxString path = c.content ? Write(c.name, *c.content)
-                                        : wxString((m_folder / c.name).string());
+        const wxString path =
+            c.content ? Write(c.name, *c.content) : wxString((m_folder / c.name).string());
         ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadFlashFile(path); }));
         EXPECT_EQ(LastLog().text.rfind(c.message, 0), 0u) << LastLog().text;
         EXPECT_EQ(LastLog().level, c.rowsAfter == 2 ? LevelSuccess : LevelError);

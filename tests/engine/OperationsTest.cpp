@@ -38,24 +38,51 @@ TEST_F(OperationsTest, MessagesForEachSelection)
         LogLevel level;
     };
     const Case cases[] = {
-        {"blank check of blank Flash", &ProgramManager::StartBlankCheck, {true, false, false},
-         "Flash: Blank.\n", LevelSuccess},
-        {"blank check of the EEPROM is not allowed", &ProgramManager::StartBlankCheck,
-         {false, true, false}, "EEProm: Blank check not allowed.\n", LevelSuccess},
-        {"blank check of the options is not allowed", &ProgramManager::StartBlankCheck,
-         {false, false, true}, "Options: Blank check not allowed.\n", LevelSuccess},
-        {"erase of Flash and EEPROM", &ProgramManager::StartErase, {true, true, false},
-         "Flash: Erase Successful.\nEeprom(NVR): Erase Successful.\n", LevelSuccess},
-        {"erase of options alone is not allowed", &ProgramManager::StartErase,
-         {false, false, true}, "Options: Erasure not allowed.", LevelSuccess},
-        {"program with no Flash rows", &ProgramManager::StartProgram, {true, false, false},
-         "Flash: program data is empty.\n", LevelError},
-        {"program with no option rows", &ProgramManager::StartProgram, {false, false, true},
-         "Options: Program data is empty.\n", LevelError},
-        {"verify with no Flash rows", &ProgramManager::StartVerify, {true, false, false},
-         "Flash: Verify data is empty.", LevelError},
-        {"verify with no option rows", &ProgramManager::StartVerify, {false, false, true},
-         "Options: Verify data is empty.", LevelError},
+        {"blank check of blank Flash",
+         &ProgramManager::StartBlankCheck,
+         {true, false, false},
+         "Flash: Blank.\n",
+         LevelSuccess},
+        {"blank check of the EEPROM is not allowed",
+         &ProgramManager::StartBlankCheck,
+         {false, true, false},
+         "EEProm: Blank check not allowed.\n",
+         LevelSuccess},
+        {"blank check of the options is not allowed",
+         &ProgramManager::StartBlankCheck,
+         {false, false, true},
+         "Options: Blank check not allowed.\n",
+         LevelSuccess},
+        {"erase of Flash and EEPROM",
+         &ProgramManager::StartErase,
+         {true, true, false},
+         "Flash: Erase Successful.\nEeprom(NVR): Erase Successful.\n",
+         LevelSuccess},
+        {"erase of options alone is not allowed",
+         &ProgramManager::StartErase,
+         {false, false, true},
+         "Options: Erasure not allowed.",
+         LevelSuccess},
+        {"program with no Flash rows",
+         &ProgramManager::StartProgram,
+         {true, false, false},
+         "Flash: program data is empty.\n",
+         LevelError},
+        {"program with no option rows",
+         &ProgramManager::StartProgram,
+         {false, false, true},
+         "Options: Program data is empty.\n",
+         LevelError},
+        {"verify with no Flash rows",
+         &ProgramManager::StartVerify,
+         {true, false, false},
+         "Flash: Verify data is empty.",
+         LevelError},
+        {"verify with no option rows",
+         &ProgramManager::StartVerify,
+         {false, false, true},
+         "Options: Verify data is empty.",
+         LevelError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +98,7 @@ TEST_F(OperationsTest, MessagesForEachSelection)
 TEST_F(OperationsTest, ProgramThenVerifyThenBlankCheckAndErase)
 {
     Select({true, false, false});
-    Job().ProgramFlashData = FlashRows(kFlash, 10, 0x20);  // 160 bytes: 64 + 64 + 32
+    Job().ProgramFlashData = FlashRows(kFlash, 10, 0x20); // 160 bytes: 64 + 64 + 32
 
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
     EXPECT_EQ(LastLog().text, "Flash: Successful to program.\n");
@@ -79,7 +106,8 @@ TEST_F(OperationsTest, ProgramThenVerifyThenBlankCheckAndErase)
     for (size_t i = 0; i < expected.size(); ++i)
         expected[i] = static_cast<uint8_t>(0x20 + i);
     EXPECT_EQ(FlashOnChip(160), expected);
-    EXPECT_EQ(CommandReports(CommandCode::WriteBlock).size(), 3u + 1u) << "three blocks and the end";
+    EXPECT_EQ(CommandReports(CommandCode::WriteBlock).size(), 3u + 1u)
+        << "three blocks and the end";
 
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartVerify(); }));
     EXPECT_EQ(LastLog().text, "Flash: equal.\n");
@@ -133,8 +161,7 @@ TEST_F(OperationsTest, ProgramModeRefusals)
     const Case cases[] = {
         {"entering refused", CommandCode::EnterProgramMode,
          "Failed to enter program mode. Error Code: 03.\n"},
-        {"leaving refused: the work is done but the result is false",
-         CommandCode::ExitProgramMode,
+        {"leaving refused: the work is done but the result is false", CommandCode::ExitProgramMode,
          "Flash: Erase Successful.\nFailed to exit program mode. Error Code: 03.\n"},
     };
     for (const Case& c : cases) {
@@ -178,7 +205,8 @@ TEST_F(OperationsTest, RowsThatCannotBeSentAreNamed)
              job.ProgramOptionsData = {row};
          },
          "Options: Invalid address \"\".\n"},
-        {"a byte text that is not hexadecimal", {true, false, false},
+        {"a byte text that is not hexadecimal",
+         {true, false, false},
          [](ProgramConfigRecord& job) {
              job.ProgramFlashData = FlashRows(kFlash, 1);
              job.ProgramFlashData[0].bytes[3] = "G1";
@@ -214,13 +242,12 @@ TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
     Job().ProgramOptionsData = {
         option("BOOT_SEL", 0x08180002, true, "0x5A", 0),
         option("BROWNOUT", 0x08180003, false, "S:2", 2),
-        option("NO_SUCH_OPTION", 0x08180004, false, "S:1", 1),  // nothing matches: 0
+        option("NO_SUCH_OPTION", 0x08180004, false, "S:1", 1), // nothing matches: 0
     };
 
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
     EXPECT_EQ(LastLog().text, "Options: Successful to program.\n");
-    const std::vector<uint8_t> options =
-        Box().Chip().Read(ChipArea::Options, 0x08180002, 3);
+    const std::vector<uint8_t> options = Box().Chip().Read(ChipArea::Options, 0x08180002, 3);
     EXPECT_EQ(options, (std::vector<uint8_t>{0x5A, 0x02, 0x00}));
 }
 

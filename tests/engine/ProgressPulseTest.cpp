@@ -16,15 +16,15 @@ TEST(ProgressPulse, ReachesNinetyNineAfter33TicksAndPassesHundredFromThe34th)
     RecordingWindow window;
     ProgramManager manager;
     manager.SetWindow(&window);
-    manager.StartProgressPulse(60 * 60 * 1000);  // ticks are driven by hand below
+    manager.StartProgressPulse(60 * 60 * 1000); // ticks are driven by hand below
 
     for (int tick = 1; tick <= 40; ++tick)
         manager.AdvancePulse();
     ASSERT_TRUE(RunEventLoopUntil([&] { return window.progressValues.size() == 40; }));
 
     EXPECT_EQ(window.progressValues[0], 3);
-    EXPECT_EQ(window.progressValues[32], 99);   // tick 33
-    EXPECT_EQ(window.progressValues[33], 102);  // tick 34: above the gauge's range
+    EXPECT_EQ(window.progressValues[32], 99);  // tick 33
+    EXPECT_EQ(window.progressValues[33], 102); // tick 34: above the gauge's range
     EXPECT_EQ(window.progressValues[39], 120);
     EXPECT_EQ(window.hideProgressCalls, 0) << "the pulse never equals 100 and never ends itself";
     EXPECT_FALSE(window.calledOffGuiThread);

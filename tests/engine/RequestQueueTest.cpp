@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 // What the test requests saw, shared between the GUI thread and the workers.
 struct Journal {
-    std::mutex mutex;  // guards every member below
+    std::mutex mutex; // guards every member below
     std::vector<std::string> events;
     int deleted = 0;
     bool executeOffGuiThread = true;
@@ -133,7 +133,7 @@ TEST(RequestQueue, RunsOneQueueInPostingOrderAndCompletesInOrderOnTheGuiThread)
 
     ASSERT_TRUE(RunEventLoopUntil([&] { return journal.Deleted() == 3; }));
 
-    const std::vector<std::string> expectedWorker = {"start a", "end a", "start b",
+    const std::vector<std::string> expectedWorker = {"start a", "end a",   "start b",
                                                      "end b",   "start c", "end c"};
     std::vector<std::string> worker, completions;
     for (const std::string& event : journal.Events())

@@ -89,9 +89,7 @@ TEST_F(ShutdownTest, QuestionWaitingForAnAnswerGivesWayWhenTheApplicationCloses)
     std::atomic<int> answer{-1};
     // No event loop runs, so the question is never shown: only the close ends
     // the wait.
-    std::thread worker([&] {
-        answer = manager.AskUser([](IEngineWindow&) { return 1; }, 7);
-    });
+    std::thread worker([&] { answer = manager.AskUser([](IEngineWindow&) { return 1; }, 7); });
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(answer, -1);
     const auto started = Clock::now();

@@ -30,7 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Control> bool Is(wxWindow* window)
+template <typename Control>
+bool Is(wxWindow* window)
 {
     return dynamic_cast<Control*>(window) != nullptr;
 }

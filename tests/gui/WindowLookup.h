@@ -10,7 +10,8 @@
 
 // The control called `name` in the main window, or null when it is missing
 // or of another class.
-template <typename Control> Control* FindControl(const wxString& name)
+template <typename Control>
+Control* FindControl(const wxString& name)
 {
     MainFrame* frame = MainFrame::Instance();
     if (!frame)

@@ -25,8 +25,8 @@ protected:
     void Protect()
     {
         EnterProgramMode();
-        ASSERT_TRUE(Write(CommandCode::WriteBlock, MemoryArea::Options,
-                          m_layout.protectionAddress, {0x33, 0x33}));
+        ASSERT_TRUE(Write(CommandCode::WriteBlock, MemoryArea::Options, m_layout.protectionAddress,
+                          {0x33, 0x33}));
         ASSERT_EQ(Status(), 0);
     }
 };
@@ -192,7 +192,8 @@ TEST_F(BoxMemoryTest, ProtectedChipRefusesFlashReads)
     const uint32_t flash = m_layout.flash.address;
     EnterProgramMode();
     EXPECT_EQ(Read(CommandCode::ReadBlock, MemoryArea::Options, m_layout.protectionAddress, 1),
-              Bytes{0x44}) << "a new chip is unprotected";
+              Bytes{0x44})
+        << "a new chip is unprotected";
 
     Protect();
     EXPECT_TRUE(Box().Chip().IsProtected());

@@ -109,9 +109,9 @@ TEST(BoxCrc16Test, ModbusCheckValue)
 
 TEST_F(BoxTransferTest, WholeJobIsKeptAsDownloaded)
 {
-    const Bytes options = OptionPackage({{m_layout.protectionAddress, 0x33},
-                                         {m_layout.optionBytes.at(0).address, 0x01}});
-    const Bytes eeprom = DataPackage({});  // an empty table still sends its header
+    const Bytes options = OptionPackage(
+        {{m_layout.protectionAddress, 0x33}, {m_layout.optionBytes.at(0).address, 0x01}});
+    const Bytes eeprom = DataPackage({}); // an empty table still sends its header
     const Bytes flash = DataPackage({{m_layout.flash.address, CountingBytes(100)},
                                      {m_layout.flash.address + 0x400, CountingBytes(30, 7)}});
     const Bytes information = InformationRecord(static_cast<uint32_t>(options.size()),
@@ -143,7 +143,7 @@ TEST_F(BoxTransferTest, BrokenPackagesAreRefusedAndNotKept)
     Bytes corrupted = flash;
     corrupted[50] ^= 0x01;
     Bytes checksumHigh = flash;
-    checksumHigh[3] = 0x01;  // the upper half of the checksum field must be zero
+    checksumHigh[3] = 0x01; // the upper half of the checksum field must be zero
     Bytes tooLong = flash;
     tooLong.push_back(0);
     Bytes options = OptionPackage({{m_layout.optionBytes.at(1).address, 0x02}});
@@ -156,15 +156,23 @@ TEST_F(BoxTransferTest, BrokenPackagesAreRefusedAndNotKept)
         std::vector<uint8_t> statuses;
     };
     const Case cases[] = {
-        {"a data byte changed on the way", DownloadPart::FlashData, corrupted,
+        {"a data byte changed on the way",
+         DownloadPart::FlashData,
+         corrupted,
          {0, kChecksumMismatch}},
-        {"a checksum with bits in its upper half", DownloadPart::FlashData, checksumHigh,
+        {"a checksum with bits in its upper half",
+         DownloadPart::FlashData,
+         checksumHigh,
          {0, kChecksumMismatch}},
-        {"a byte more than the package declares", DownloadPart::FlashData, tooLong,
+        {"a byte more than the package declares",
+         DownloadPart::FlashData,
+         tooLong,
          {0, kTransferOverflow}},
         {"an option value changed on the way", DownloadPart::Options, options, {kChecksumMismatch}},
-        {"an information record that names other sizes", DownloadPart::Information,
-         InformationRecord(13, 8, 999), {kPackageMismatch}},
+        {"an information record that names other sizes",
+         DownloadPart::Information,
+         InformationRecord(13, 8, 999),
+         {kPackageMismatch}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,7 +88,7 @@ TEST_F(LinkLifeTest, OneEnumerationAndOneOpenPerHeldLink)
     EXPECT_EQ(m_bench.bus->EnumerationCount(), 1u);
     EXPECT_EQ(Box().OpenCount(), 1u);
 
-    m_link.Close();  // the operation ended
+    m_link.Close(); // the operation ended
     ASSERT_TRUE(Version());
     EXPECT_EQ(m_bench.bus->EnumerationCount(), 2u);
     EXPECT_EQ(Box().OpenCount(), 2u);
@@ -101,7 +101,7 @@ TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
     struct Case {
         const char* what;
         std::function<void(VirtualProgrammerBox&)> arrange;
-        uint8_t command;  // a block answered with 8 bytes
+        uint8_t command; // a block answered with 8 bytes
         uint16_t parameter;
         uint32_t address;
     };
@@ -131,10 +131,10 @@ TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
 
 TEST_F(LinkLifeTest, LateAnswerIsNotTakenForTheNextOne)
 {
-    constexpr auto kLate = 150ms;  // past the host's 100 ms
+    constexpr auto kLate = 150ms; // past the host's 100 ms
     Box().LateAnswerTo(CommandCode::Identify, kLate, 1);
     EXPECT_FALSE(Identify());
-    std::this_thread::sleep_for(2 * kLate);  // the late answer has surely arrived by now
+    std::this_thread::sleep_for(2 * kLate); // the late answer has surely arrived by now
     ASSERT_EQ(Box().InputReports().size(), 1u);
 
     const auto version = Version();

@@ -33,17 +33,36 @@ TEST_F(ReportLayoutTest, CommandReportHeaders)
         uint16_t parameter;
         uint32_t address;
         uint16_t length;
-        Bytes header;  // report bytes 1..12
+        Bytes header; // report bytes 1..12
     };
     const Case cases[] = {
-        {"a read block: direction 1, address least significant byte first", false,
-         CommandCode::ReadBlock, 3, 0x08001000, 8,
+        {"a read block: direction 1, address least significant byte first",
+         false,
+         CommandCode::ReadBlock,
+         3,
+         0x08001000,
+         8,
          {0x01, 0x08, 0x0C, 0x42, 0x00, 0x03, 0x00, 0x10, 0x00, 0x08, 0x08, 0x00}},
-        {"a parameter travels high byte first", false, CommandCode::Identify, 0x1234, 1, 8,
+        {"a parameter travels high byte first",
+         false,
+         CommandCode::Identify,
+         0x1234,
+         1,
+         8,
          {0x01, 0x08, 0x0C, 0x46, 0x12, 0x34, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00}},
-        {"a write block: direction 2", true, CommandCode::WriteBlock, 2, 0x08100204, 2,
+        {"a write block: direction 2",
+         true,
+         CommandCode::WriteBlock,
+         2,
+         0x08100204,
+         2,
          {0x02, 0x02, 0x0C, 0x41, 0x00, 0x02, 0x04, 0x02, 0x10, 0x08, 0x02, 0x00}},
-        {"a full block: length 64 at offsets 2 and 11", true, CommandCode::Download, 3, 0, 64,
+        {"a full block: length 64 at offsets 2 and 11",
+         true,
+         CommandCode::Download,
+         3,
+         0,
+         64,
          {0x02, 0x40, 0x0C, 0x4A, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00}},
     };
     for (const Case& c : cases) {
@@ -83,12 +102,12 @@ TEST_F(ReportLayoutTest, ReadOfEightCopiesReportBytesOneToEight)
     EXPECT_EQ(Status(), 0);
 
     const std::vector<HidReport> answers = Box().InputReports();
-    const HidReport& answer = answers[answers.size() - 2];  // the last one answered the status
+    const HidReport& answer = answers[answers.size() - 2]; // the last one answered the status
     EXPECT_EQ(answer[0], 0) << "report identifier";
     EXPECT_EQ(Bytes(answer.begin() + 1, answer.begin() + 9),
               Bytes(stored.begin(), stored.begin() + 8));
-    EXPECT_EQ(destination, (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, kUntouched,
-                                  kUntouched}));
+    EXPECT_EQ(destination,
+              (Bytes{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, kUntouched, kUntouched}));
 }
 
 TEST_F(ReportLayoutTest, DataReportOfTwoBytesKeepsTheHeaderFromByteThree)
@@ -198,7 +217,7 @@ TEST_F(BrokenReportTest, ReadDirectionReportsAreAnsweredWithAFailureStatus)
     const Bytes version = {0x01, 0x08, 0x0C, 0x4C, 0x00, 0x01, 0, 0, 0, 0, 0x08, 0x00};
     struct Case {
         const char* what;
-        size_t byte;  // report byte to change
+        size_t byte; // report byte to change
         uint8_t value;
         uint8_t status;
         Fault fault;
@@ -236,25 +255,34 @@ TEST_F(BrokenReportTest, RefusedWritesLeaveTheChipAlone)
     struct Case {
         const char* what;
         Bytes command;
-        size_t dataByte;  // data report byte to change after building it right
+        size_t dataByte; // data report byte to change after building it right
         uint8_t dataValue;
         uint8_t status;
     };
     const Case cases[] = {
         {"a data report that changes the header after the payload", write, 5, 0x02, 1},
         {"a data report that drops the header", write, 4, 0x00, 1},
-        {"a status query sent as a write", {0x02, 0x02, 0x0C, 0x47, 0, 0, 0, 0, 0, 0, 0x02, 0},
-         1, 0x00, 1},
-        {"an end marker two bytes long", {0x02, 0x02, 0x0C, 0x41, 0x00, 0xED, 0, 0, 0, 0, 0x02, 0},
-         1, 0x00, 1},
+        {"a status query sent as a write",
+         {0x02, 0x02, 0x0C, 0x47, 0, 0, 0, 0, 0, 0, 0x02, 0},
+         1,
+         0x00,
+         1},
+        {"an end marker two bytes long",
+         {0x02, 0x02, 0x0C, 0x41, 0x00, 0xED, 0, 0, 0, 0, 0x02, 0},
+         1,
+         0x00,
+         1},
         {"an end marker whose byte is not zero", marker, 1, 0x01, 1},
         {"a write to an address outside the chip",
-         {0x02, 0x02, 0x0C, 0x41, 0x00, 0x03, 0, 0, 0, 0x09, 0x02, 0}, 1, 0x00, 4},
+         {0x02, 0x02, 0x0C, 0x41, 0x00, 0x03, 0, 0, 0, 0x09, 0x02, 0},
+         1,
+         0x00,
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HidReport command = Report(c.command);
-        HidReport data = command;  // payload of zeros over bytes 1..length
+        HidReport data = command; // payload of zeros over bytes 1..length
         std::fill_n(data.begin() + 1, command[2], uint8_t{0});
         data[c.dataByte] = c.dataValue;
         Send(command);

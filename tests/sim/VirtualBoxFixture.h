@@ -21,11 +21,10 @@ protected:
     const VirtualChipLayout& Layout() const { return m_layout; }
 
     // One read block through the link; the answer bytes, none when it failed.
-    std::optional<std::vector<uint8_t>> Read(uint8_t command, uint16_t parameter,
-                                             uint32_t address, uint16_t length);
+    std::optional<std::vector<uint8_t>> Read(uint8_t command, uint16_t parameter, uint32_t address,
+                                             uint16_t length);
     // One write block through the link.
-    bool Write(uint8_t command, uint16_t parameter, uint32_t address,
-               std::vector<uint8_t> payload);
+    bool Write(uint8_t command, uint16_t parameter, uint32_t address, std::vector<uint8_t> payload);
     // The status query as a plain read block, so the code itself is seen.
     std::optional<uint8_t> Status();
     // Enters program mode and expects the box to accept.

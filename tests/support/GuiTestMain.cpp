@@ -2,12 +2,12 @@
 // a display (Xvfb in CI), with a scratch home folder, a scratch copy of the
 // staged installation and the fake HID bus installed before start-up.
 
+#include "AppPaths.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
-#include "ProgramManager.h"
-#include "AppPaths.h"
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
+#include "ProgramManager.h"
 #include "VelkApp.h"
 
 #include <gtest/gtest.h>

@@ -31,8 +31,8 @@ public:
     std::vector<std::string> questions;
     std::vector<std::string> eepromAreaDevices;
     int configurationsShown = 0;
-    std::vector<size_t> flashTablesShown;   // row counts
-    std::vector<size_t> eepromTablesShown;  // row counts
+    std::vector<size_t> flashTablesShown;  // row counts
+    std::vector<size_t> eepromTablesShown; // row counts
     bool answerYes = true;
     bool calledOffGuiThread = false;
 

@@ -23,10 +23,10 @@ void SlowDeviceRequest::Execute()
         }
         // A status query: both the echo box and the virtual box answer it.
         uint8_t report[UsbMassStorage::kReportLength] = {};
-        report[1] = 1;     // read direction
-        report[2] = 2;     // length
+        report[1] = 1; // read direction
+        report[2] = 2; // length
         report[3] = 0x0C;
-        report[4] = 0x47;  // status query
+        report[4] = 0x47; // status query
         report[11] = 2;
         if (!link.Open() ||
             !link.WriteReport(report, sizeof report, nullptr, UsbMassStorage::kTransferTimeoutMs) ||
