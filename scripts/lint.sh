@@ -1,7 +1,8 @@
 #!/bin/sh
 # Static analysis of the project's own code (src/, sim/, tools/, tests/,
 # bench/, fuzz/): clang-tidy with .clang-tidy, cppcheck with
-# .cppcheck-suppressions. Exits non-zero on any finding.
+# .cppcheck-suppressions, and the check that every file is in the checked-in
+# .clang-format style (scripts/format.sh). Exits non-zero on any finding.
 #
 #   scripts/lint.sh [--no-tidy] [FILE...]
 #
@@ -44,6 +45,9 @@ echo "== cppcheck"
     --enable=warning,performance,portability --library=wxwidgets --library=googletest \
     --suppressions-list=.cppcheck-suppressions --inline-suppr --error-exitcode=1 -q \
     -j "$(nproc)") || status=1
+
+echo "== clang-format"
+"$root/scripts/format.sh" --check || status=1
 
 [ "$status" -eq 0 ] && echo "static analysis: clean"
 exit "$status"
