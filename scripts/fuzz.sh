@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         -t) seconds=$2; shift 2 ;;
         --merge) merge=yes; shift ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) break ;;
     esac
