@@ -157,6 +157,15 @@ private:
 
     // Memory operation helpers (worker side).
     bool BlankCheckArea(OperationState& state, uint16_t area);
+    // The report texts of one kind of erase block.
+    struct EraseTexts {
+        const char* blockFailed;
+        const char* statusFailed; // followed by the status text
+        const char* eraseFailed;
+        const char* erased;
+    };
+    bool EraseBlock(OperationState& state, const EraseTexts& texts, uint8_t command,
+                    uint16_t parameter, uint32_t address);
     bool EraseArea(OperationState& state, uint16_t area, uint32_t address);
     bool EraseSectors(OperationState& state);
     // The description listing the connected target's identifier as a device name.

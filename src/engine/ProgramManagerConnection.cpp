@@ -4,6 +4,7 @@
 #include "ProgramManager.h"
 
 #include "AppFileFactory.h"
+#include "CommandReport.h"
 #include "DeviceCatalogue.h"
 #include "DeviceCommand.h"
 #include "EngineEvents.h"
@@ -36,6 +37,18 @@ const DeviceItem* ItemForTarget(const std::vector<DeviceList>& families, const w
     return nullptr;
 }
 
+DeviceCommand MakeBlock(uint8_t command, uint16_t parameter, uint32_t address, uint16_t length,
+                        uint8_t* data)
+{
+    DeviceCommand block;
+    block.command = command;
+    block.parameter = parameter;
+    block.address = address;
+    block.length = length;
+    block.data = data;
+    return block;
+}
+
 wxString TargetIdFromAnswer(const uint8_t* answer)
 {
     wxString id;
@@ -56,31 +69,17 @@ bool ProgramManager::DeviceRead(uint8_t command, uint16_t parameter, uint32_t ad
                                 uint16_t length, uint8_t* destination)
 {
     std::shared_ptr<UsbmsFile> device = DeviceFile();
-    if (!device)
-        return false;
-    DeviceCommand block;
-    block.command = command;
-    block.parameter = parameter;
-    block.address = address;
-    block.length = length;
-    block.data = destination;
-    return device->ReadCommand(block);
+    return device &&
+           device->ReadCommand(MakeBlock(command, parameter, address, length, destination));
 }
 
 bool ProgramManager::DeviceWrite(uint8_t command, uint16_t parameter, uint32_t address,
                                  uint16_t length, const uint8_t* source)
 {
     std::shared_ptr<UsbmsFile> device = DeviceFile();
-    if (!device)
-        return false;
-    DeviceCommand block;
-    block.command = command;
-    block.parameter = parameter;
-    block.address = address;
-    block.length = length;
     // A write block only reads its data.
-    block.data = const_cast<uint8_t*>(source);
-    return device->WriteCommand(block);
+    return device && device->WriteCommand(MakeBlock(command, parameter, address, length,
+                                                    const_cast<uint8_t*>(source)));
 }
 
 bool ProgramManager::DeviceWriteEnd(uint8_t command)
@@ -102,7 +101,7 @@ bool ProgramManager::ReadStatus(wxString& text, uint8_t* code)
         *code = status;
     if (status == StatusCode::Success)
         return true;
-    text = wxString::Format(" Error Code: %02d.\n", static_cast<int>(status));
+    text = CommandReport::StatusText(status);
     return false;
 }
 

@@ -158,20 +158,29 @@ bool ProgramManager::DoErase(OperationState& state)
     return result;
 }
 
-bool ProgramManager::EraseArea(OperationState& state, uint16_t area, uint32_t address)
+bool ProgramManager::EraseBlock(OperationState& state, const EraseTexts& texts, uint8_t command,
+                                uint16_t parameter, uint32_t address)
 {
     uint8_t answer[2] = {0, 0};
-    if (!DeviceRead(CommandCode::EraseArea, area, address, 2, answer)) {
-        state.message += "Failed to Erase.\n";
+    if (!DeviceRead(command, parameter, address, 2, answer)) {
+        state.message += texts.blockFailed;
         return false;
     }
     wxString status;
     if (!ReadStatus(status)) {
-        state.message += "Failed to Erase." + status;
+        state.message += texts.statusFailed + status;
         return false;
     }
-    state.message += answer[0] != 0 ? "Erase Failed.\n" : "Erase Successful.\n";
+    // Answer byte 0 is the target's own verdict on the erase.
+    state.message += answer[0] != 0 ? texts.eraseFailed : texts.erased;
     return true;
+}
+
+bool ProgramManager::EraseArea(OperationState& state, uint16_t area, uint32_t address)
+{
+    static const EraseTexts kTexts{"Failed to Erase.\n", "Failed to Erase.", "Erase Failed.\n",
+                                   "Erase Successful.\n"};
+    return EraseBlock(state, kTexts, CommandCode::EraseArea, area, address);
 }
 
 bool ProgramManager::EraseSectors(OperationState& state)
@@ -188,17 +197,10 @@ bool ProgramManager::EraseSectors(OperationState& state)
                 break;
             }
         }
-        uint8_t answer[2] = {0, 0};
-        if (!DeviceRead(CommandCode::EraseSector, 0, address, 2, answer)) {
-            state.message += "Failed to Erase sector.";
+        static const EraseTexts kTexts{"Failed to Erase sector.", "Failed to Erase sector.",
+                                       "Erase sector Failed.", "Erase sector Successful."};
+        if (!EraseBlock(state, kTexts, CommandCode::EraseSector, 0, address))
             return false;
-        }
-        wxString status;
-        if (!ReadStatus(status)) {
-            state.message += "Failed to Erase sector." + status;
-            return false;
-        }
-        state.message += answer[0] != 0 ? "Erase sector Failed." : "Erase sector Successful.";
     }
     return true;
 }

@@ -175,7 +175,7 @@ TEST(AppFileFactory, StartUpAndExitWithTheInstalledSettings)
     ScratchFolder scratch;
     ASSERT_TRUE(wxCopyFile(VELK_STAGE_APP_DIR "/app.prog", scratch.Write("app/app.prog", "")));
     const std::string installed = scratch.Read("app/app.prog");
-    SetAppDirForTesting(scratch.Folder());
+    SetAppDirForTesting(scratch.Path());
 
     AppFileFactory factory;
     const auto atStart =

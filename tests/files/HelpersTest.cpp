@@ -156,13 +156,13 @@ TEST(AppDir, TestOverrideMovesEveryFolderAndCanBeUndone)
 {
     const wxString executableFolder = GetAppDir();
     ScratchFolder scratch;
-    const wxString withoutSlash = scratch.Folder().BeforeLast('/');
+    const wxString withoutSlash = scratch.Path().BeforeLast('/');
 
     SetAppDirForTesting(withoutSlash);
-    EXPECT_EQ(GetAppDir(), scratch.Folder());
-    EXPECT_EQ(GetConfigDir(), scratch.Folder() + "app/config/");
-    EXPECT_EQ(GetDeviceDir(), scratch.Folder() + "app/device/");
-    EXPECT_EQ(GetResourceDir(), scratch.Folder() + "app/resource/");
+    EXPECT_EQ(GetAppDir(), scratch.Path());
+    EXPECT_EQ(GetConfigDir(), scratch.Path() + "app/config/");
+    EXPECT_EQ(GetDeviceDir(), scratch.Path() + "app/device/");
+    EXPECT_EQ(GetResourceDir(), scratch.Path() + "app/resource/");
 
     SetAppDirForTesting(wxString());
     EXPECT_EQ(GetAppDir(), executableFolder);

@@ -77,7 +77,7 @@ TEST(AppInitFile, ReadsBadFilesWithoutAWordToTheLog)
         const AppInitFile file(
             scratch.Write("bad.prog", "[Unclosed\nno equals sign\nkey=1\nkey=2\n"));
         EXPECT_EQ(file.ReadText("/key"), "2");
-        const AppInitFile folder(scratch.Folder()); // a folder cannot be read as a file
+        const AppInitFile folder(scratch.Path()); // a folder cannot be read as a file
         EXPECT_TRUE(folder.GetEntryNames("/").empty());
     }
     EXPECT_EQ(recorder.count, 1);
