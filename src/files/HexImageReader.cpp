@@ -67,7 +67,11 @@ size_t CountRecordStarts(ImageFileStream& stream)
     for (size_t read; (read = stream.Read(buffer.data(), buffer.size())) > 0;)
         colons += static_cast<size_t>(std::count(buffer.data(), buffer.data() + read, ':'));
     const size_t mostRecordsTheSizeAllows = stream.SizeHint() / kShortestRecord + 1;
-    return std::min(colons, mostRecordsTheSizeAllows);
+    // A colon is not yet a record: a file of colons alone would reserve lines
+    // it never fills and could exhaust memory before the first record is read.
+    // Past this many lines (a 32 MiB image in 16-byte records), the list grows.
+    constexpr size_t kMostLinesReservedAhead = size_t(1) << 21;
+    return std::min({colons, mostRecordsTheSizeAllows, kMostLinesReservedAhead});
 }
 
 wxString Quote(const char* text, size_t length)
