@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
@@ -31,25 +33,53 @@ inline void ClickButton(wxWindow& parent, const wxString& name)
     button->GetEventHandler()->ProcessEvent(click);
 }
 
+// A click on the check box called `name`: it flips and reports its state.
+inline void ClickCheckBox(wxWindow& parent, const wxString& name)
+{
+    auto* box = FindIn<wxCheckBox>(parent, name);
+    ASSERT_NE(box, nullptr) << name;
+    box->SetValue(!box->GetValue());
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    click.SetInt(box->GetValue() ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(click);
+}
+
+// Picks entry `index` from the list of the combo box called `name`.
+inline void ChooseInCombo(wxWindow& parent, const wxString& name, int index)
+{
+    auto* combo = FindIn<wxComboBox>(parent, name);
+    ASSERT_NE(combo, nullptr) << name;
+    ASSERT_LT(index, static_cast<int>(combo->GetCount())) << name;
+    combo->SetSelection(index);
+    wxCommandEvent choose(wxEVT_COMBOBOX, combo->GetId());
+    choose.SetEventObject(combo);
+    choose.SetInt(index);
+    choose.SetString(combo->GetString(index));
+    combo->GetEventHandler()->ProcessEvent(choose);
+}
+
 // Types `text` into the entry called `name`, replacing what it held (raises
 // the entry's text event like typing does).
 inline void TypeInto(wxWindow& parent, const wxString& name, const wxString& text)
 {
-    auto* entry = FindIn<wxTextCtrl>(parent, name);
+    wxWindow* window = wxWindow::FindWindowByName(name, &parent);
+    auto* entry = dynamic_cast<wxTextEntry*>(window);
     ASSERT_NE(entry, nullptr) << name;
-    entry->SetFocus();
+    window->SetFocus();
     entry->SetValue(text);
 }
 
 // Enter in the entry called `name`.
 inline void PressEnter(wxWindow& parent, const wxString& name)
 {
-    auto* entry = FindIn<wxTextCtrl>(parent, name);
+    wxWindow* window = wxWindow::FindWindowByName(name, &parent);
+    auto* entry = dynamic_cast<wxTextEntry*>(window);
     ASSERT_NE(entry, nullptr) << name;
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
-    enter.SetEventObject(entry);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, window->GetId());
+    enter.SetEventObject(window);
     enter.SetString(entry->GetValue());
-    entry->GetEventHandler()->ProcessEvent(enter);
+    window->GetEventHandler()->ProcessEvent(enter);
 }
 
 // While it lives, the window's modal dialogs are handed to `script`, shown
