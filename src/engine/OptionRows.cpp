@@ -7,13 +7,6 @@
 
 namespace {
 
-// The few places that touch a row's fields, so a change of the row type
-// stays here.
-std::string_view ValueText(const ShapeData& row)
-{
-    return row.bytes.empty() ? std::string_view() : row.bytes.front().view();
-}
-
 ShapeData MakeOptionRow(const DeviceOptions& option, uint32_t value, int32_t choice)
 {
     char text[8];
@@ -27,13 +20,6 @@ ShapeData MakeOptionRow(const DeviceOptions& option, uint32_t value, int32_t cho
     return row;
 }
 
-const ShapeData* FindRow(const std::vector<ShapeData>& rows, const std::string& name)
-{
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const ShapeData& row) { return row.name == name; });
-    return found == rows.end() ? nullptr : &*found;
-}
-
 bool IsAllDigits(std::string_view text)
 {
     return !text.empty() &&
@@ -43,20 +29,39 @@ bool IsAllDigits(std::string_view text)
 // The choice an old row stands for.
 int64_t StoredChoice(const DeviceOptions& option, const ShapeData& row, uint32_t value)
 {
-    const std::string_view text = ValueText(row);
+    const std::string_view text = OptionValueText(row);
     if (text.find(':') != std::string_view::npos) {
         const std::optional<uint32_t> index = ReadChoiceIndex(text);
         return index ? static_cast<int64_t>(*index) : -1;
     }
-    if (row.choice == kChoiceFromValue) {
+    if (OptionChoice(row) == kChoiceFromValue) {
         // Read back from the chip: find the choice that has this byte value.
         const auto found = std::find(option.values.begin(), option.values.end(), value);
         return found == option.values.end() ? 1 : found - option.values.begin();
     }
-    return row.choice;
+    return OptionChoice(row);
 }
 
 } // namespace
+
+// The few places that read a row's fields, so a change of the row type stays
+// here.
+std::string_view OptionValueText(const ShapeData& row)
+{
+    return row.bytes.empty() ? std::string_view() : row.bytes.front().view();
+}
+
+int32_t OptionChoice(const ShapeData& row)
+{
+    return row.choice;
+}
+
+const ShapeData* FindOptionRow(const std::vector<ShapeData>& rows, std::string_view name)
+{
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const ShapeData& row) { return row.name == name; });
+    return found == rows.end() ? nullptr : &*found;
+}
 
 std::optional<uint32_t> ReadChoiceIndex(std::string_view text)
 {
@@ -91,9 +96,9 @@ std::vector<ShapeData> RebuildOptionRows(const DeviceDescription& description,
     std::vector<ShapeData> rows;
     rows.reserve(description.options.size());
     for (const DeviceOptions& option : description.options) {
-        const ShapeData* old = keep ? FindRow(oldRows, option.name.utf8_string()) : nullptr;
+        const ShapeData* old = keep ? FindOptionRow(oldRows, option.name.utf8_string()) : nullptr;
         uint32_t value = 0;
-        if (old && !ParseHexText(ValueText(*old), value))
+        if (old && !ParseHexText(OptionValueText(*old), value))
             value = 0;
         if (option.freeValue) {
             rows.push_back(MakeOptionRow(option, value, 0));

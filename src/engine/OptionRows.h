@@ -25,6 +25,12 @@ std::optional<uint32_t> ReadChoiceIndex(std::string_view text);
 // never reaches past the option's list.
 uint32_t ChoiceIndexWithin(const DeviceOptions& option, int64_t index);
 
+// Reading an option row: its value text (byte text 0, empty when it has
+// none), its stored choice index, and the first row of a name.
+std::string_view OptionValueText(const ShapeData& row);
+int32_t OptionChoice(const ShapeData& row);
+const ShapeData* FindOptionRow(const std::vector<ShapeData>& rows, std::string_view name);
+
 // The option rows of a job for `description`: one row per option of the
 // description, in its order, named and addressed as the option. With `keep`,
 // an old row of the same name (first match) gives its value or choice; without
