@@ -10,6 +10,8 @@
 #include "ProgramManager.h"
 #include "RecordText.h"
 
+#include <wx/tooltip.h>
+
 #include <array>
 
 namespace {
@@ -103,6 +105,14 @@ wxString OptionValue(const DeviceOptions& option, const ShapeData* row)
     return option.labels[index];
 }
 
+// A summary value may end in an ellipsis in a narrow window; the tooltip
+// keeps the whole text readable.
+void SetSummaryValue(wxStaticText* value, const wxString& text)
+{
+    value->SetLabel(text);
+    value->SetToolTip(text);
+}
+
 } // namespace
 
 void MainFrame::ShowDeviceInfo()
@@ -123,11 +133,11 @@ void MainFrame::ShowDeviceInfo()
 
 void MainFrame::ShowConfigSummary(const ProgramConfigRecord& config)
 {
-    m_staticTextSelectedMemoryValue->SetLabel(SelectedMemoryText(config));
-    m_staticTextOperatesValue->SetLabel(OperatesText(config));
-    m_staticTextLimitedTimesValue->SetLabel(LimitedTimesText(config));
-    m_staticTextEncryptValue->SetLabel(config.EncryptEnable ? "On" : "Off");
-    m_staticTextSpecifiedProgramValue->SetLabel(SpecifiedProgramText(config));
+    SetSummaryValue(m_staticTextSelectedMemoryValue, SelectedMemoryText(config));
+    SetSummaryValue(m_staticTextOperatesValue, OperatesText(config));
+    SetSummaryValue(m_staticTextLimitedTimesValue, LimitedTimesText(config));
+    SetSummaryValue(m_staticTextEncryptValue, config.EncryptEnable ? "On" : "Off");
+    SetSummaryValue(m_staticTextSpecifiedProgramValue, SpecifiedProgramText(config));
     m_panelHome->Layout();
 }
 
