@@ -109,6 +109,9 @@ TEST_F(HomePageTest, ConfigurationSummaryTexts)
         EXPECT_EQ(Shown("m_staticTextLimitedTimesValue"), c.times);
         EXPECT_EQ(Shown("m_staticTextEncryptValue"), c.encrypt);
         EXPECT_EQ(Shown("m_staticTextSpecifiedProgramValue"), c.specified);
+        // A long value may end in an ellipsis; its tooltip keeps the whole text.
+        EXPECT_EQ(FindIn<wxStaticText>(*m_frame, "m_staticTextOperatesValue")->GetToolTipText(),
+                  c.operates);
     }
 }
 

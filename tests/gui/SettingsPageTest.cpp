@@ -212,6 +212,17 @@ TEST_F(SettingsPageTest, ShowSettingsShowsTheJobWithoutRunningTheTextHandlers)
               wxString::FromUTF8(u8"0x08000100, ÄB, Increase"));
 }
 
+TEST_F(SettingsPageTest, AnEraseTypeTheListLacksShowsNoChoice)
+{
+    ProgramConfigRecord shown;
+    shown.EraseType = 9;
+    m_frame->ShowSettings(shown);
+    auto* combo = FindIn<wxComboBox>(*m_frame, "m_comboBoxEraseType");
+    EXPECT_EQ(combo->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(combo->GetValue(), "");
+    EXPECT_EQ(Job().EraseType, 0);
+}
+
 // Typed texts go into the job as UTF-8, so they survive a save and a reload
 // whatever the locale of the process.
 TEST_F(SettingsPageTest, NonAsciiTextsSurviveASaveAndReloadInEveryLocale)
