@@ -65,6 +65,8 @@ public:
     ProgramConfigRecord& Config() { return m_config; }
     const ProgramConfigRecord& Config() const { return m_config; }
     const wxString& TargetId() const { return m_targetId; }
+    // NVR sectors chosen for sector erase.
+    const std::vector<wxString>& ChosenSectors() const { return m_chosenSectors; }
     void SetChosenSectors(std::vector<wxString> sectors) { m_chosenSectors = std::move(sectors); }
     bool FlashReadBack() const { return m_flashReadBack; }
     const wxString& ConfigPath() const { return m_configPath; }

@@ -93,7 +93,7 @@ void ProgramManager::ApplyState(const OperationState& state)
     if (state.connectedTargetId)
         m_targetId = *state.connectedTargetId;
     if (state.selectedDeviceName)
-        SelectDevice(wxString(state.selectedDeviceName->c_str(), wxConvLibc));
+        SelectDevice(wxString::FromUTF8(*state.selectedDeviceName));
 }
 
 void ProgramManager::ShowConnectedDevice(const wxString& targetId)
@@ -183,7 +183,7 @@ void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
     m_flashReadBack = false;
     if (m_window)
         m_window->Log(state.message, LevelSuccess);
-    SelectDevice(wxString(m_config.MemoryDeviceName.c_str(), wxConvLibc));
+    SelectDevice(wxString::FromUTF8(m_config.MemoryDeviceName));
     if (m_window)
         m_window->ShowConfiguration(m_config);
 }

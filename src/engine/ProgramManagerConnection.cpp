@@ -233,7 +233,7 @@ wxString ProgramManager::DeviceNameForTarget(const wxString& targetId)
 
 void ProgramManager::SelectDevice(const wxString& name)
 {
-    m_config.MemoryDeviceName = std::string(name.mb_str());
+    m_config.MemoryDeviceName = name.utf8_string();
     DeviceCatalogue::GetInstance().Select(m_familyText, name);
 }
 
@@ -260,7 +260,7 @@ DeviceDescription ProgramManager::DescriptionFor(OperationState& state)
     wxString matchedName;
     const std::vector<DeviceList> families = catalogue.GetFamilies();
     const DeviceItem* item = ItemForTarget(families, targetId, &matchedName);
-    state.selectedDeviceName = item ? std::string(item->stem.mb_str()) : std::string();
+    state.selectedDeviceName = item ? item->stem.utf8_string() : std::string();
     if (!item)
         return description;
     return catalogue.FindDescription(matchedName);

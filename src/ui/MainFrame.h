@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogSeams.h"
 #include "EngineWindow.h"
 #include "MainFrameBase.h"
 
@@ -33,6 +34,30 @@ public:
     void SetMessageBoxFunction(MessageBoxFunction function);
     const MessageBoxFunction& GetMessageBoxFunction() const { return m_messageBox; }
 
+    // Every modal dialog of the window is shown through this one function, in
+    // place of ShowModal, and every file chooser through the other; tests put
+    // functions here that work the real dialog's controls. An empty function
+    // restores the real modal loop or file dialog.
+    void SetModalFunction(ModalFunction function);
+    const ModalFunction& GetModalFunction() const { return m_showModal; }
+    void SetFileChooserFunction(FileChooserFunction function);
+    const FileChooserFunction& GetFileChooserFunction() const { return m_chooseFile; }
+    // Shows `dialog` modally; returns its end code (wxID_OK, wxID_CANCEL).
+    int ShowModalDialog(wxDialog& dialog);
+    // The chosen file's full path, or the empty text when cancelled.
+    wxString ChooseFile(const FileChoice& choice);
+
+    // Settings page: every control from the job (texts set without raising
+    // their handlers), then the Home summary once.
+    void ShowSettings(const ProgramConfigRecord& config);
+    // Home page summaries (MainFrameHomePage.cpp).
+    void ShowDeviceInfo();
+    void ShowConfigSummary(const ProgramConfigRecord& config);
+    void ShowOptionSummary();
+    // The Options table of the Data page, rebuilt from the job's device
+    // (nothing here until that page shows its table).
+    virtual void ShowOptionTable(const ProgramConfigRecord& config, bool keep);
+
     // IEngineWindow
     void Log(const wxString& text, LogLevel level) override;
     void SetStatus(int field, const wxString& text, bool warn) override;
@@ -51,6 +76,27 @@ protected:
     void OnFlashCellRightClick(wxGridEvent& event) override;
     void OnEepromPageContextMenu(wxContextMenuEvent& event) override;
 
+    // Settings page (MainFrameSettingsPage.cpp).
+    void OnDeviceSelected(wxCommandEvent& event) override;
+    void OnFlashChecked(wxCommandEvent& event) override;
+    void OnEepromChecked(wxCommandEvent& event) override;
+    void OnOptionsChecked(wxCommandEvent& event) override;
+    void OnBlankCheckChecked(wxCommandEvent& event) override;
+    void OnProgramChecked(wxCommandEvent& event) override;
+    void OnVerifyChecked(wxCommandEvent& event) override;
+    void OnEraseTypeSelected(wxCommandEvent& event) override;
+    void OnProgramTimesChecked(wxCommandEvent& event) override;
+    void OnProgramTimesText(wxCommandEvent& event) override;
+    void OnProgramTimesEnter(wxCommandEvent& event) override;
+    void OnEncryptChecked(wxCommandEvent& event) override;
+    void OnSpecifiedEnableChecked(wxCommandEvent& event) override;
+    void OnSpecifiedAddressSelected(wxCommandEvent& event) override;
+    void OnSpecifiedAddressEnter(wxCommandEvent& event) override;
+    void OnSpecifiedAddressText(wxCommandEvent& event) override;
+    void OnSpecifiedDataText(wxCommandEvent& event) override;
+    void OnSpecifiedDataEnter(wxCommandEvent& event) override;
+    void OnSpecifiedIncreaseChecked(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -66,6 +112,14 @@ private:
     void InitStatusBar();
     // Settings page: loads the catalogue's families and lists their devices.
     void LoadDeviceNames();
+    // The two handler families of the Settings page: a check box stores its
+    // state, a text control its text, each in one field of the job.
+    void StoreFlag(bool ProgramConfigRecord::*field, const wxCommandEvent& event);
+    void StoreText(std::string ProgramConfigRecord::*field, const wxCommandEvent& event);
+    // Opens the sector dialog and keeps its choice on OK.
+    void ChooseEraseSectors();
+    // Home page: one row of the option block.
+    void ShowOptionSummaryRow(int position, const wxString& label, const wxString& value);
     // Blank Check, Erase, Program, Verify: needs a selected memory unit.
     void StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)());
     void LoadWindowIcon();
@@ -80,5 +134,7 @@ private:
 
     wxToolBar* m_toolBar = nullptr;
     MessageBoxFunction m_messageBox;
+    ModalFunction m_showModal;
+    FileChooserFunction m_chooseFile;
     wxString m_appName;
 };

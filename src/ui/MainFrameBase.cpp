@@ -18,6 +18,7 @@ constexpr int kGridRowLabelWidth = 100;
 constexpr int kOptionLabelWidth = 60;
 const wxString kEmptySummary = "--------------";
 const wxString kEmptyOption = "------------------------";
+constexpr int kSummaryValueMinWidth = 60;
 
 wxStaticText* NewStaticText(wxWindow* parent, const wxString& label, const wxString& name)
 {
@@ -70,12 +71,25 @@ wxStaticBoxSizer* NewGroup(wxWindow* parent, int orientation)
     return new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, wxEmptyString), orientation);
 }
 
+// A summary value that can grow long (a list of operations): in a narrow
+// window it ends in an ellipsis instead of pushing the group beside it out of
+// sight. Its column must grow and the value fill it.
+wxStaticText* NewSummaryValue(wxWindow* parent, const wxString& name)
+{
+    auto* text = new wxStaticText(parent, wxID_ANY, kEmptySummary, wxDefaultPosition, wxDefaultSize,
+                                  wxST_ELLIPSIZE_END, name);
+    text->SetMinSize(wxSize(kSummaryValueMinWidth, -1));
+    return text;
+}
+
 // A label and its value side by side in a two-column group.
 void AddRow(wxFlexGridSizer* columns, wxStaticText* label, wxStaticText* value,
             int labelMinWidth = -1)
 {
     columns->Add(AtLeastWide(label, labelMinWidth), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-    columns->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    // A value that ellipsizes fills its cell, so it uses the room there is.
+    const bool fills = (value->GetWindowStyleFlag() & wxST_ELLIPSIZE_END) != 0;
+    columns->Add(value, 0, (fills ? wxEXPAND : wxALIGN_CENTER_VERTICAL) | wxALL, kBorder);
 }
 
 wxGrid* NewDataGrid(wxWindow* parent, const wxString& name, bool editable)
@@ -212,30 +226,28 @@ wxSizer* MainFrameBase::CreateConfigSummaryGroup()
     wxStaticBoxSizer* group = NewGroup(m_panelHome, wxVERTICAL);
     wxWindow* box = group->GetStaticBox();
     auto* columns = new wxFlexGridSizer(0, 2, 0, 0);
+    columns->AddGrowableCol(1);
 
     m_staticTextSelectedMemory =
         NewStaticText(box, _("Selected Memory :"), "m_staticTextSelectedMemory");
-    m_staticTextSelectedMemoryValue =
-        NewStaticText(box, kEmptySummary, "m_staticTextSelectedMemoryValue");
+    m_staticTextSelectedMemoryValue = NewSummaryValue(box, "m_staticTextSelectedMemoryValue");
     AddRow(columns, m_staticTextSelectedMemory, m_staticTextSelectedMemoryValue);
 
     m_staticTextOperates = NewStaticText(box, _("Operates :"), "m_staticTextOperates");
-    m_staticTextOperatesValue = NewStaticText(box, kEmptySummary, "m_staticTextOperatesValue");
+    m_staticTextOperatesValue = NewSummaryValue(box, "m_staticTextOperatesValue");
     AddRow(columns, m_staticTextOperates, m_staticTextOperatesValue);
 
     m_staticTextLimitedTimes = NewStaticText(box, _("Limited Times :"), "m_staticTextLimitedTimes");
-    m_staticTextLimitedTimesValue =
-        NewStaticText(box, kEmptySummary, "m_staticTextLimitedTimesValue");
+    m_staticTextLimitedTimesValue = NewSummaryValue(box, "m_staticTextLimitedTimesValue");
     AddRow(columns, m_staticTextLimitedTimes, m_staticTextLimitedTimesValue);
 
     m_staticTextEncrypt = NewStaticText(box, _("Encrypt :"), "m_staticTextEncrypt");
-    m_staticTextEncryptValue = NewStaticText(box, kEmptySummary, "m_staticTextEncryptValue");
+    m_staticTextEncryptValue = NewSummaryValue(box, "m_staticTextEncryptValue");
     AddRow(columns, m_staticTextEncrypt, m_staticTextEncryptValue);
 
     m_staticTextSpecifiedProgram =
         NewStaticText(box, _("Specified Program :"), "m_staticTextSpecifiedProgram");
-    m_staticTextSpecifiedProgramValue =
-        NewStaticText(box, kEmptySummary, "m_staticTextSpecifiedProgramValue");
+    m_staticTextSpecifiedProgramValue = NewSummaryValue(box, "m_staticTextSpecifiedProgramValue");
     AddRow(columns, m_staticTextSpecifiedProgram, m_staticTextSpecifiedProgramValue);
 
     group->Add(columns, 1, wxEXPAND, 0);
