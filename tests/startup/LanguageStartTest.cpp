@@ -18,6 +18,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +149,67 @@ TEST(LanguageStart, ClosingWritesTheLanguageAndKeepsEverythingElse)
     EXPECT_EQ(ReadBytes(g_settingsPath), g_variant.written);
 }
 
+// Not a test: with the arguments "screenshots DIR" the program shows every
+// page and menu in both languages and saves each screen to DIR, for a person
+// to look at after changing texts or layouts.
+void TakeScreenshots(const std::string& folder)
+{
+    MainFrame* frame = MainFrame::Instance();
+    RunEventLoopUntil([&] { return frame->IsShownOnScreen(); });
+    RunEventLoopFor(300ms);
+    const auto shoot = [&](const std::string& name) {
+        RunEventLoopFor(400ms);
+        const std::string command = "import -window root '" + folder + "/" + name + ".png'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "could not take %s\n", name.c_str());
+    };
+    const auto press = [&](const char* tool) {
+        wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(tool));
+        event.SetEventObject(frame->GetToolBar());
+        frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
+    };
+    wxUIActionSimulator input;
+    for (int language : {1, 0}) {
+        const std::string tag = language == 0 ? "zh" : "en";
+        wxMenuItem* item = LanguageMenu(frame)->FindItemByPosition(language);
+        item->Check(true);
+        wxCommandEvent click(wxEVT_MENU, item->GetId());
+        frame->GetEventHandler()->ProcessEvent(click);
+        press("goto_home");
+        shoot(tag + "-home");
+        press("goto_settings");
+        shoot(tag + "-settings");
+        press("goto_data");
+        auto* notebook =
+            dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("m_notebookData", frame));
+        for (size_t page = 0; notebook && page < notebook->GetPageCount(); ++page) {
+            notebook->SetSelection(page);
+            shoot(tag + "-data-" + std::to_string(page));
+        }
+        press("goto_home");
+        for (int menu = 0; menu < 4; ++menu) {
+            frame->Raise();
+            RunEventLoopFor(200ms);
+            input.Char(WXK_F10);
+            for (int right = 0; right < menu; ++right)
+                input.Char(WXK_RIGHT);
+            shoot(tag + "-menu-" + std::to_string(menu));
+            if (menu == 1) {
+                // Down to the Language item (keys pass over separators) and
+                // into its sub-menu.
+                for (int down = 0; down < 4; ++down)
+                    input.Char(WXK_DOWN);
+                input.Char(WXK_RIGHT);
+                shoot(tag + "-menu-language");
+            }
+            input.Char(WXK_ESCAPE);
+            input.Char(WXK_ESCAPE);
+            input.Char(WXK_ESCAPE);
+            RunEventLoopFor(200ms);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,7 +219,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s VARIANT\n", argv[0]);
         return 2;
     }
-    bool found = false;
+    const bool screenshots = std::string(argv[1]) == "screenshots" && argc > 2;
+    bool found = screenshots;
+    if (screenshots)
+        g_variant = Variants()[0];
     for (const Variant& variant : Variants()) {
         if (variant.name == std::string(argv[1])) {
             g_variant = variant;
@@ -205,7 +273,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TestEventLoop loop;
-        result = RUN_ALL_TESTS();
+        if (screenshots)
+            TakeScreenshots(argv[2]);
+        else
+            result = RUN_ALL_TESTS();
         if (ProgramManager::Exists())
             ProgramManager::Instance().Shutdown();
         if (wxWindow* top = wxTheApp->GetTopWindow())
