@@ -2,6 +2,7 @@
 // start-up, switching from the View menu (while connected too), and the
 // appliers of the dialogs and the popup menu.
 
+#include "ConfirmMessageDialog.h"
 #include "EventLoop.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"
@@ -71,6 +72,12 @@ std::vector<wxString> ItemLabels(wxMenu* menu)
 wxString LabelOf(const char* name)
 {
     auto* control = FindControl<wxControl>(name);
+    return control ? control->GetLabel() : wxString("(missing)");
+}
+
+wxString LabelIn(wxWindow* parent, const char* name)
+{
+    auto* control = dynamic_cast<wxControl*>(wxWindow::FindWindowByName(name, parent));
     return control ? control->GetLabel() : wxString("(missing)");
 }
 
@@ -308,6 +315,23 @@ TEST_F(LanguageAppliers, ConfirmDialogTakesTheTextsOfItsKind)
         EXPECT_EQ(cancel->GetLabel(), row.cancel);
     }
     LanguageManager::Instance().ApplyToConfirmDialog(nullptr, 2);
+}
+
+TEST_F(LanguageAppliers, RealConfirmDialogTakesTheTextsOfItsKind)
+{
+    for (void (*choose)() : {ChooseChinese, ChooseEnglish}) {
+        choose();
+        const bool chinese = choose == ChooseChinese;
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        auto* dialog = new ConfirmMessageDialog(MainFrame::Instance(), "New Config",
+                                                "Config Name:", ConfirmMessageDialog::InputOnly);
+        LanguageManager::Instance().ApplyToConfirmDialog(dialog, 2);
+        EXPECT_EQ(dialog->GetTitle(), chinese ? U("新建配置") : "New Config");
+        EXPECT_EQ(LabelIn(dialog, "m_staticTextMessage"), chinese ? U("配置名称") : "Config Name");
+        EXPECT_EQ(LabelIn(dialog, "m_buttonOK"), chinese ? U("确定") : "Ok");
+        EXPECT_EQ(LabelIn(dialog, "m_buttonCancel"), chinese ? U("取消") : "Cancel");
+        dialog->Destroy();
+    }
 }
 
 TEST_F(LanguageAppliers, CompareAndOperateDialogsTakeTheirTexts)

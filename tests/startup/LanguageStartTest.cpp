@@ -6,8 +6,10 @@
 // window as the user does, after which the settings file is read back.
 
 #include "AppPaths.h"
+#include "ConfirmMessageDialog.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
+#include "LanguageManager.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "VelkApp.h"
@@ -187,6 +189,24 @@ void TakeScreenshots(const std::string& folder)
             shoot(tag + "-data-" + std::to_string(page));
         }
         press("goto_home");
+        struct Question {
+            int kind;
+            const char* title;
+            const char* prompt;
+            int32_t mode;
+        };
+        for (const Question& question :
+             {Question{2, "New Config", "Config Name:", ConfirmMessageDialog::InputOnly},
+              Question{4, "Encrypt", "Encrypt chip now", ConfirmMessageDialog::Confirmation},
+              Question{6, "Select binary file", "Binary File",
+                       ConfirmMessageDialog::InputAndBrowse}}) {
+            auto* dialog =
+                new ConfirmMessageDialog(frame, question.title, question.prompt, question.mode);
+            LanguageManager::Instance().ApplyToConfirmDialog(dialog, question.kind);
+            dialog->Show();
+            shoot(tag + "-confirm-" + std::to_string(question.kind));
+            dialog->Destroy();
+        }
         for (int menu = 0; menu < 4; ++menu) {
             frame->Raise();
             RunEventLoopFor(200ms);
