@@ -269,6 +269,8 @@ struct TestDialog {
     {
     }
     ~TestDialog() { dialog->Destroy(); }
+    TestDialog(const TestDialog&) = delete;
+    TestDialog& operator=(const TestDialog&) = delete;
     wxStaticText* AddText(const char* name, const char* label)
     {
         return new wxStaticText(dialog, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
@@ -319,9 +321,8 @@ TEST_F(LanguageAppliers, ConfirmDialogTakesTheTextsOfItsKind)
 
 TEST_F(LanguageAppliers, RealConfirmDialogTakesTheTextsOfItsKind)
 {
-    for (void (*choose)() : {ChooseChinese, ChooseEnglish}) {
-        choose();
-        const bool chinese = choose == ChooseChinese;
+    for (bool chinese : {true, false}) {
+        chinese ? ChooseChinese() : ChooseEnglish();
         SCOPED_TRACE(chinese ? "Chinese" : "English");
         auto* dialog = new ConfirmMessageDialog(MainFrame::Instance(), "New Config",
                                                 "Config Name:", ConfirmMessageDialog::InputOnly);
