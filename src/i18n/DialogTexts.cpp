@@ -21,6 +21,8 @@ template <typename Control>
 Control* FindDialogControl(wxWindow* dialog, std::initializer_list<const char*> names,
                            const wxString& generatedLabel)
 {
+    if (!dialog)
+        return nullptr;
     for (const char* name : names) {
         if (auto* control = FindNamedControl<Control>(dialog, name))
             return control;

@@ -353,15 +353,17 @@ TEST_F(LanguageAppliers, CompareAndOperateDialogsTakeTheirTexts)
         {
             TestDialog test(named);
             wxStaticText* address = test.AddText("m_staticTextAddress", "Address:");
-            test.AddText("m_staticText0x1", "0x");
+            wxStaticText* addressPrefix = test.AddText("m_staticText0x1", "0x");
             wxStaticText* data = test.AddText("m_staticTextData", "Data:");
-            test.AddText("m_staticText0x2", "0x");
+            wxStaticText* dataPrefix = test.AddText("m_staticText0x2", "0x");
             wxButton* read = test.AddButton("m_buttonRead", "Read");
             wxButton* write = test.AddButton("m_buttonWrite", "Write");
             LanguageManager::Instance().ApplyToOperateDialog(test.dialog);
             EXPECT_EQ(test.dialog->GetTitle(), U("存储单元"));
             EXPECT_EQ(address->GetLabel(), U("地址:"));
             EXPECT_EQ(data->GetLabel(), U("数据:"));
+            EXPECT_EQ(addressPrefix->GetLabel(), "0x");
+            EXPECT_EQ(dataPrefix->GetLabel(), "0x");
             EXPECT_EQ(read->GetLabel(), U("读取"));
             EXPECT_EQ(write->GetLabel(), U("写入"));
         }
