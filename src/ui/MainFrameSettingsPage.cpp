@@ -7,6 +7,7 @@
 #include "ConfirmMessageDialog.h"
 #include "DeviceCatalogue.h"
 #include "DeviceEraseNVRDialog.h"
+#include "LanguageManager.h"
 #include "OptionRows.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
@@ -211,12 +212,15 @@ void MainFrame::ChooseEraseSectors()
 
 void MainFrame::OnEncryptChecked(wxCommandEvent& event)
 {
+    // The language file's texts for the encrypt confirmation.
+    constexpr int EncryptDialogKind = 4;
     ProgramConfigRecord& job = Manager().Config();
     const bool checked = event.IsChecked();
     if (checked) {
         ConfirmMessageDialog dialog(this, "Encrypt",
                                     "Input chip encrypt:", ConfirmMessageDialog::Confirmation,
                                     m_chooseFile);
+        LanguageManager::Instance().ApplyToConfirmDialog(&dialog, EncryptDialogKind);
         if (ShowModalDialog(dialog) != wxID_OK) {
             m_checkBoxEncrypt->SetValue(false);
             return;

@@ -3,6 +3,7 @@
 // appliers of the dialogs and the popup menu.
 
 #include "ConfirmMessageDialog.h"
+#include "DialogDriver.h"
 #include "EventLoop.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"
@@ -332,6 +333,26 @@ TEST_F(LanguageAppliers, RealConfirmDialogTakesTheTextsOfItsKind)
         EXPECT_EQ(LabelIn(dialog, "m_buttonOK"), chinese ? U("确定") : "Ok");
         EXPECT_EQ(LabelIn(dialog, "m_buttonCancel"), chinese ? U("取消") : "Cancel");
         dialog->Destroy();
+    }
+}
+
+TEST_F(LanguageAppliers, EncryptConfirmationOnTheSettingsPageSpeaksTheChosenLanguage)
+{
+    for (bool chinese : {true, false}) {
+        chinese ? ChooseChinese() : ChooseEnglish();
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        wxString title, prompt;
+        {
+            ModalScript script([&](wxDialog& dialog) {
+                title = dialog.GetTitle();
+                prompt = LabelIn(&dialog, "m_staticTextMessage");
+                ClickButton(dialog, "m_buttonCancel");
+            });
+            ClickCheckBox(*MainFrame::Instance(), "m_checkBoxEncrypt");
+            EXPECT_EQ(script.shown, 1);
+        }
+        EXPECT_EQ(title, chinese ? U("加密") : "Encrypt");
+        EXPECT_EQ(prompt, chinese ? U("立即加密芯片") : "Encrypt chip now");
     }
 }
 

@@ -391,8 +391,9 @@ TEST_F(SettingsPageTest, EncryptAsksFirstAndCancelLeavesTheBoxUnchecked)
     {
         ModalScript script([](wxDialog& dialog) {
             EXPECT_EQ(dialog.GetTitle(), "Encrypt");
+            // The language module's texts for the encrypt confirmation replace the prompt.
             EXPECT_EQ(FindIn<wxStaticText>(dialog, "m_staticTextMessage")->GetLabel(),
-                      "Input chip encrypt:");
+                      "Encrypt chip now");
             EXPECT_FALSE(FindIn<wxWindow>(dialog, "m_textCtrlInput")->IsShown());
             ClickButton(dialog, "m_buttonCancel");
         });
