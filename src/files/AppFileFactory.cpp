@@ -5,6 +5,7 @@
 #include "DeviceListFile.h"
 #include "ProgramConfigFile.h"
 #include "ProgramFile.h"
+#include "VersionConfigFile.h"
 
 #include <wx/debug.h>
 
@@ -61,6 +62,7 @@ AppFileFactory::AppFileFactory()
     m_creators[DEVICE_LIST_FILE] = MakeCreator<DeviceListFile>();
     // Unscrambles the requested description in memory.
     m_creators[DEVICE_CONFIG_FILE] = MakeCreator<DeviceConfigFile>();
+    m_creators[VERSION_CONFIG_FILE] = MakeCreator<VersionConfigFile>();
 
     // ---- Kinds whose classes are still to come -------------------------------
     // Each becomes MakeCreator<TheClass>() here once its class exists in this
@@ -68,7 +70,6 @@ AppFileFactory::AppFileFactory()
     // library, so the device library installs it with SetCreator instead.
     m_creators[LANGUAGE_CONFIG_FILE] = PlainNamedFile();
     m_creators[USBMS_FILE] = PlainNamedFile();
-    m_creators[VERSION_CONFIG_FILE] = PlainNamedFile();
     // ---------------------------------------------------------------------------
 }
 
