@@ -3,6 +3,7 @@
 
 #include "UpdateFixture.h"
 
+#include "PosixProcess.h"
 #include "PublisherSignature.h"
 #include "VersionConfigFile.h"
 
@@ -10,6 +11,8 @@
 #include <wx/filename.h>
 
 #include <chrono>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -300,6 +303,45 @@ TEST_F(UpdateCheck, TheFirmwarePathIsKept)
     EXPECT_EQ(update.GetFirmwarePath(), appDir + "app/firmware/firmware.hex");
     update.SetFirmwarePath("/x/y.hex");
     EXPECT_EQ(update.GetFirmwarePath(), "/x/y.hex");
+}
+
+// What the publishing tool makes is what the check accepts.
+TEST_F(UpdateCheck, ThePublishingToolsDescriptionIsAccepted)
+{
+    const wxString key = scratch.PathOf("publisher.key");
+    const wxString out = scratch.PathOf("checkupdatefile");
+    const wxString log = scratch.PathOf("tool.log");
+    scratch.Write("updatePackage.zip", NewPackage());
+    const auto run = [&](const std::vector<std::string>& arguments) {
+        ChildProcessOptions options;
+        options.arguments = arguments;
+        options.outputLogPath = log;
+        auto tool = PosixProcess::Start(options);
+        EXPECT_TRUE(tool);
+        while (tool && tool->IsAlive())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return tool && WIFEXITED(tool->GetWaitStatus()) && WEXITSTATUS(tool->GetWaitStatus()) == 0;
+    };
+    ASSERT_TRUE(run({VELK_PUBLISH_TOOL, "keygen", key.ToStdString()}));
+    std::string publicKeyHex = scratch.Read("tool.log");
+    publicKeyHex = publicKeyHex.substr(0, publicKeyHex.find('\n'));
+    ASSERT_EQ(publicKeyHex.size(), 64u);
+    ASSERT_TRUE(run({VELK_PUBLISH_TOOL, "describe", key.ToStdString(), "app", "1.4",
+                     scratch.PathOf("updatePackage.zip").ToStdString(), out.ToStdString(),
+                     "velkprog"}));
+
+    WriteSettings("1.3", "", publicKeyHex);
+    TestHttpServer::Answer answer;
+    answer.body = scratch.Read("checkupdatefile");
+    server.Set(DescriptionPath(), answer);
+    answer.body = scratch.Read("checkupdatefile.sig");
+    server.Set(DescriptionPath() + ".sig", answer);
+    answer.body = NewPackage();
+    server.Set(PackagePath(), answer);
+    UpdateManager& update = MakeManager();
+    const UpdateOutcome outcome = update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+    EXPECT_EQ(outcome.kind, Kind::UpdateReady) << outcome.text;
+    EXPECT_EQ(update.GetPublishedVersion(), "1.4");
 }
 
 } // namespace
