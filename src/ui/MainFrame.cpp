@@ -63,7 +63,8 @@ MainFrame* MainFrame::Instance()
 }
 
 MainFrame::MainFrame()
-    : MainFrameBase(nullptr, wxID_ANY, "Programmer"), m_messageBox(ShowMessageBox)
+    : MainFrameBase(nullptr, wxID_ANY, "Programmer"), m_messageBox(ShowMessageBox),
+      m_showModal(ShowDialogModally), m_chooseFile(ChooseFileWithDialog)
 {
     OutputManager::Instance().Attach(m_stcOutput);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -215,6 +216,26 @@ ProgramManager& MainFrame::Manager()
 void MainFrame::SetMessageBoxFunction(MessageBoxFunction function)
 {
     m_messageBox = function ? std::move(function) : MessageBoxFunction(ShowMessageBox);
+}
+
+void MainFrame::SetModalFunction(ModalFunction function)
+{
+    m_showModal = function ? std::move(function) : ModalFunction(ShowDialogModally);
+}
+
+void MainFrame::SetFileChooserFunction(FileChooserFunction function)
+{
+    m_chooseFile = function ? std::move(function) : FileChooserFunction(ChooseFileWithDialog);
+}
+
+int MainFrame::ShowModalDialog(wxDialog& dialog)
+{
+    return m_showModal(dialog);
+}
+
+wxString MainFrame::ChooseFile(const FileChoice& choice)
+{
+    return m_chooseFile(choice);
 }
 
 void MainFrame::Log(const wxString& text, LogLevel level)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DialogSeams.h"
 #include "EngineWindow.h"
 #include "MainFrameBase.h"
 
@@ -32,6 +33,19 @@ public:
     // empty function restores the real box.
     void SetMessageBoxFunction(MessageBoxFunction function);
     const MessageBoxFunction& GetMessageBoxFunction() const { return m_messageBox; }
+
+    // Every modal dialog of the window is shown through this one function, in
+    // place of ShowModal, and every file chooser through the other; tests put
+    // functions here that work the real dialog's controls. An empty function
+    // restores the real modal loop or file dialog.
+    void SetModalFunction(ModalFunction function);
+    const ModalFunction& GetModalFunction() const { return m_showModal; }
+    void SetFileChooserFunction(FileChooserFunction function);
+    const FileChooserFunction& GetFileChooserFunction() const { return m_chooseFile; }
+    // Shows `dialog` modally; returns its end code (wxID_OK, wxID_CANCEL).
+    int ShowModalDialog(wxDialog& dialog);
+    // The chosen file's full path, or the empty text when cancelled.
+    wxString ChooseFile(const FileChoice& choice);
 
     // IEngineWindow
     void Log(const wxString& text, LogLevel level) override;
@@ -80,5 +94,7 @@ private:
 
     wxToolBar* m_toolBar = nullptr;
     MessageBoxFunction m_messageBox;
+    ModalFunction m_showModal;
+    FileChooserFunction m_chooseFile;
     wxString m_appName;
 };

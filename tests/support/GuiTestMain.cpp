@@ -11,6 +11,7 @@
 #include "VelkApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -34,6 +35,19 @@ int UnexpectedMessageBox(const wxString& text, const wxString& title, long style
 {
     ADD_FAILURE() << "unexpected message box \"" << title << "\": " << text;
     return (style & wxYES_NO) ? wxNO : wxOK;
+}
+
+// Likewise a modal dialog or file chooser that no test scripted.
+int UnexpectedDialog(wxDialog& dialog)
+{
+    ADD_FAILURE() << "unexpected dialog \"" << dialog.GetTitle() << "\"";
+    return wxID_CANCEL;
+}
+
+wxString UnexpectedFileChooser(const FileChoice& choice)
+{
+    ADD_FAILURE() << "unexpected file chooser \"" << choice.title << "\"";
+    return wxString();
 }
 
 std::filesystem::path MakeScratchFolder()
@@ -85,6 +99,8 @@ int main(int argc, char** argv)
     // After OnInit, which installs the application's own handler.
     wxSetAssertHandler(FailOnAssert);
     MainFrame::Instance()->SetMessageBoxFunction(UnexpectedMessageBox);
+    MainFrame::Instance()->SetModalFunction(UnexpectedDialog);
+    MainFrame::Instance()->SetFileChooserFunction(UnexpectedFileChooser);
 
     int result = 0;
     {
