@@ -7,6 +7,8 @@
 #include <functional>
 
 class ProgramManager;
+class UpdateManager;
+struct UpdateOutcome;
 
 // The application's one window. It is the engine's window: completions and the
 // pulse report through the IEngineWindow operations, always on the GUI thread.
@@ -47,6 +49,10 @@ public:
     // The chosen file's full path, or the empty text when cancelled.
     wxString ChooseFile(const FileChoice& choice);
 
+    // The update manager of Help → Check for Updates; null: the
+    // application's. Tests give one reading a scratch installation.
+    void SetUpdateManager(UpdateManager* manager);
+
     // IEngineWindow
     void Log(const wxString& text, LogLevel level) override;
     void SetStatus(int field, const wxString& text, bool warn) override;
@@ -65,6 +71,9 @@ protected:
     void OnFlashCellRightClick(wxGridEvent& event) override;
     void OnEepromPageContextMenu(wxContextMenuEvent& event) override;
 
+    // Help → Check for Updates (MainFrameUpdateCommands.cpp).
+    void OnCheckUpdates(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -78,6 +87,11 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Update command helpers (MainFrameUpdateCommands.cpp).
+    UpdateManager& Updates();
+    bool IsOperationRunning() const;
+    UpdateOutcome RunUpdateCheck();
+    void ShowUpdateOutcome(const UpdateOutcome& outcome);
     // Settings page: loads the catalogue's families and lists their devices.
     void LoadDeviceNames();
     // Blank Check, Erase, Program, Verify: needs a selected memory unit.
@@ -97,4 +111,5 @@ private:
     ModalFunction m_showModal;
     FileChooserFunction m_chooseFile;
     wxString m_appName;
+    UpdateManager* m_updateManager = nullptr;
 };

@@ -326,9 +326,9 @@ TEST_F(UpdateCheck, ThePublishingToolsDescriptionIsAccepted)
     std::string publicKeyHex = scratch.Read("tool.log");
     publicKeyHex = publicKeyHex.substr(0, publicKeyHex.find('\n'));
     ASSERT_EQ(publicKeyHex.size(), 64u);
-    ASSERT_TRUE(run({VELK_PUBLISH_TOOL, "describe", key.ToStdString(), "app", "1.4",
-                     scratch.PathOf("updatePackage.zip").ToStdString(), out.ToStdString(),
-                     "velkprog"}));
+    ASSERT_TRUE(
+        run({VELK_PUBLISH_TOOL, "describe", key.ToStdString(), "app", "1.4",
+             scratch.PathOf("updatePackage.zip").ToStdString(), out.ToStdString(), "velkprog"}));
 
     WriteSettings("1.3", "", publicKeyHex);
     TestHttpServer::Answer answer;
