@@ -22,7 +22,7 @@ struct UnpackRun {
     UnpackRun(const std::string& zip, const PackageLimits& limits = PackageLimits())
     {
         const wxString package = scratch.Write("updatePackage.zip", zip);
-        wxFileName::Mkdir(scratch.PathOf("staging"), 0755);
+        EXPECT_TRUE(wxFileName::Mkdir(scratch.PathOf("staging"), 0755));
         result = UnpackUpdatePackage(package, scratch.PathOf("staging"), limits);
     }
     // Outside the staging folder only the package itself may be there.

@@ -324,7 +324,9 @@ TEST_F(UpdateCheck, ThePublishingToolsDescriptionIsAccepted)
     };
     ASSERT_TRUE(run({VELK_PUBLISH_TOOL, "keygen", key.ToStdString()}));
     std::string publicKeyHex = scratch.Read("tool.log");
-    publicKeyHex = publicKeyHex.substr(0, publicKeyHex.find('\n'));
+    const size_t lineEnd = publicKeyHex.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    publicKeyHex.resize(lineEnd);
     ASSERT_EQ(publicKeyHex.size(), 64u);
     ASSERT_TRUE(
         run({VELK_PUBLISH_TOOL, "describe", key.ToStdString(), "app", "1.4",

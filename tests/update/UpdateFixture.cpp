@@ -10,7 +10,7 @@
 UpdateFixture::UpdateFixture()
 {
     appDir = scratch.PathOf("inst 'q' \"d\" $HOME \\x/");
-    wxFileName::Mkdir(appDir + "app", 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(wxFileName::Mkdir(appDir + "app", 0755, wxPATH_MKDIR_FULL));
     EXPECT_TRUE(MakePublisherKeyPair(privateKey, publicKey));
     WriteSettings("1.3");
 }
