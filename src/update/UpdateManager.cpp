@@ -317,10 +317,12 @@ UpdateOutcome UpdateManager::InstallUpdate(long applicationPid)
     plan.programName = m_programName;
     plan.applicationPid = applicationPid > 0 ? applicationPid : static_cast<long>(getpid());
     plan.waitSeconds = m_installWaitSeconds;
-    const UpdateOutcome failed = Outcome(UpdateOutcome::Kind::NotInstalled,
-                                         "Failed to create update process." + m_appDir, true);
+    const auto failed = [this] {
+        return Outcome(UpdateOutcome::Kind::NotInstalled,
+                       "Failed to create update process." + m_appDir, true);
+    };
     if (!WriteInstallScript(plan, GetScriptPath()))
-        return failed;
+        return failed();
 
     ChildProcessOptions options;
     options.arguments = {"/bin/sh", GetScriptPath().ToStdString(wxConvFile)};
@@ -329,7 +331,7 @@ UpdateOutcome UpdateManager::InstallUpdate(long applicationPid)
     options.detach = true;
     std::unique_ptr<IProcess> process = CreateChildProcess(options);
     if (!process)
-        return failed;
+        return failed();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_installProcess = std::move(process);
     return Outcome(UpdateOutcome::Kind::Installing, wxString(), false);

@@ -186,7 +186,7 @@ wxString NormalEntryPath(const wxString& name)
         part.clear();
     };
     for (const wxUniChar character : name) {
-        if (character == '/' || character == '\\')
+        if (character.GetValue() == '/' || character.GetValue() == '\\')
             addPart();
         else
             part += character;
