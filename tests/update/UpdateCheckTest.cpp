@@ -251,6 +251,27 @@ TEST_F(UpdateCheck, APackageThatFailsItsChecksIsRefusedWhole)
     }
 }
 
+TEST_F(UpdateCheck, ADescriptionWithoutAPackageChecksumIsRefused)
+{
+    for (const std::string& hash : {std::string(), std::string("abc"), std::string(64, 'g')}) {
+        SCOPED_TRACE(hash);
+        const std::string description = "[App_Update]\nVersion=1.4\nPackageSha256=" + hash + "\n";
+        TestHttpServer::Answer answer;
+        answer.body = description;
+        server.Set(DescriptionPath(), answer);
+        answer.body = Sign(description);
+        server.Set(DescriptionPath() + ".sig", answer);
+        answer.body = NewPackage();
+        server.Set(PackagePath(), answer);
+        const UpdateOutcome outcome =
+            MakeManager().CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+        EXPECT_EQ(outcome.kind, Kind::PackageRefused);
+        EXPECT_NE(outcome.text.Find("names no valid package checksum"), wxNOT_FOUND)
+            << outcome.text;
+    }
+    EXPECT_EQ(server.Requests(PackagePath()), 0);
+}
+
 TEST_F(UpdateCheck, StaleStagingFilesAreNotPartOfTheNextUpdate)
 {
     scratch.Write(appDir.Mid(scratch.Path().length()) + "app_update/app/resource/stale.png", "old");
