@@ -3,7 +3,9 @@
 AppConfigFile::AppConfigFile(const wxString& path)
     : AppInitFile(path), AppFile(path), m_language(ReadText(kLanguageKey)),
       m_programConfig(ReadText(kProgramConfigKey)), m_appTitle(ReadText(kAppTitleKey)),
-      m_version(ReadText(kVersionKey)), m_firmwareVersion(ReadText(kFirmwareVersionKey))
+      m_version(ReadText(kVersionKey)), m_firmwareVersion(ReadText(kFirmwareVersionKey)),
+      m_updateServer(ReadText(kUpdateServerKey)), m_updatePublicKey(ReadText(kUpdatePublicKeyKey)),
+      m_updateCaBundle(ReadText(kUpdateCaBundleKey))
 {
 }
 

@@ -16,6 +16,11 @@ public:
     static constexpr const char* kAppTitleKey = "/AppSettings/AppTitle";
     static constexpr const char* kVersionKey = "/AppSettings/Version";
     static constexpr const char* kFirmwareVersionKey = "/AppSettings/fw_Version";
+    // Where updates come from and how they are trusted; read by the update
+    // check, never written by the program.
+    static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
+    static constexpr const char* kUpdatePublicKeyKey = "/Update/PublicKey";
+    static constexpr const char* kUpdateCaBundleKey = "/Update/CaBundle";
 
     // A missing or unreadable file gives empty texts.
     explicit AppConfigFile(const wxString& path);
@@ -33,6 +38,12 @@ public:
     wxString GetAppTitle() const { return m_appTitle; }
     wxString GetVersion() const { return m_version; }
     wxString GetFirmwareVersion() const { return m_firmwareVersion; }
+    // The update server's base address; empty when none is configured.
+    wxString GetUpdateServer() const { return m_updateServer; }
+    // The publisher's Ed25519 public key, 64 hexadecimal digits.
+    wxString GetUpdatePublicKey() const { return m_updatePublicKey; }
+    // The certificate authorities trusted for https; empty: the system's.
+    wxString GetUpdateCaBundle() const { return m_updateCaBundle; }
 
 private:
     // The language is the one text that changes during the run (the window
@@ -43,4 +54,7 @@ private:
     const wxString m_appTitle;
     const wxString m_version;
     const wxString m_firmwareVersion;
+    const wxString m_updateServer;
+    const wxString m_updatePublicKey;
+    const wxString m_updateCaBundle;
 };

@@ -6,6 +6,7 @@
 #include "LanguageConfigFile.h"
 #include "ProgramConfigFile.h"
 #include "ProgramFile.h"
+#include "VersionConfigFile.h"
 
 #include <wx/debug.h>
 
@@ -63,13 +64,13 @@ AppFileFactory::AppFileFactory()
     // Unscrambles the requested description in memory.
     m_creators[DEVICE_CONFIG_FILE] = MakeCreator<DeviceConfigFile>();
     m_creators[LANGUAGE_CONFIG_FILE] = MakeCreator<LanguageConfigFile>();
+    m_creators[VERSION_CONFIG_FILE] = MakeCreator<VersionConfigFile>();
 
     // ---- Kinds whose classes are still to come -------------------------------
     // Each becomes MakeCreator<TheClass>() here once its class exists in this
     // library. USBMS_FILE lives with the USB link, which is built on this
     // library, so the device library installs it with SetCreator instead.
     m_creators[USBMS_FILE] = PlainNamedFile();
-    m_creators[VERSION_CONFIG_FILE] = PlainNamedFile();
     // ---------------------------------------------------------------------------
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 
 class ProgramManager;
+class UpdateManager;
+struct UpdateOutcome;
 
 // The application's one window. It is the engine's window: completions and the
 // pulse report through the IEngineWindow operations, always on the GUI thread.
@@ -70,6 +72,10 @@ public:
     // (nothing here until that page shows its table).
     virtual void ShowOptionTable(const ProgramConfigRecord& config, bool keep);
 
+    // The update manager of Help → Check for Updates; null: the
+    // application's. Tests give one reading a scratch installation.
+    void SetUpdateManager(UpdateManager* manager);
+
     // IEngineWindow
     void Log(const wxString& text, LogLevel level) override;
     void SetStatus(int field, const wxString& text, bool warn) override;
@@ -113,6 +119,9 @@ protected:
     void OnChinese(wxCommandEvent& event) override;
     void OnEnglish(wxCommandEvent& event) override;
 
+    // Help → Check for Updates (MainFrameUpdateCommands.cpp).
+    void OnCheckUpdates(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -131,6 +140,12 @@ private:
     void SaveLanguageSetting();
     void TickLanguageItem();
     void MakeRoomForTheTexts();
+
+    // Update command helpers (MainFrameUpdateCommands.cpp).
+    UpdateManager& Updates();
+    bool IsOperationRunning() const;
+    UpdateOutcome RunUpdateCheck();
+    void ShowUpdateOutcome(const UpdateOutcome& outcome);
     // Settings page: loads the catalogue's families and lists their devices.
     void LoadDeviceNames();
     // The two handler families of the Settings page: a check box stores its
@@ -160,4 +175,5 @@ private:
     wxString m_appName;
     wxString m_appVersion;
     wxString m_firmwareVersion;
+    UpdateManager* m_updateManager = nullptr;
 };

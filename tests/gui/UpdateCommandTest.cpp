@@ -1,0 +1,149 @@
+// Help → Check for Updates in the real window against an update server on
+// 127.0.0.1: what the user is told, the confirm dialog, and the refusal while
+// a device operation runs. The installation itself is tested with the
+// update library, as answering OK here would close the window.
+
+#include "ConfirmMessageDialog.h"
+#include "DialogDriver.h"
+#include "ProgramManager.h"
+#include "UpdateFixture.h"
+#include "WindowLookup.h"
+
+#include <wx/filefn.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ShownBox {
+    std::string text;
+    std::string title;
+    long style;
+};
+
+class UpdateCommand : public UpdateFixture {
+protected:
+    UpdateCommand()
+    {
+        frame->SetMessageBoxFunction(
+            [this](const wxString& text, const wxString& title, long style) {
+                boxes.push_back({text.ToStdString(), title.ToStdString(), style});
+                return wxOK;
+            });
+    }
+    ~UpdateCommand() override
+    {
+        frame->SetMessageBoxFunction(previousBox);
+        frame->SetUpdateManager(nullptr);
+    }
+
+    // The user picks Help → Check for Updates...
+    void ChooseCheckForUpdates()
+    {
+        frame->SetUpdateManager(manager.get());
+        wxMenuBar* bar = frame->GetMenuBar();
+        const int id = bar->FindMenuItem("Help", "Check for Updates...");
+        ASSERT_NE(id, wxNOT_FOUND);
+        wxCommandEvent choose(wxEVT_MENU, id);
+        choose.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(choose);
+    }
+
+    MainFrame* frame = MainFrame::Instance();
+    MainFrame::MessageBoxFunction previousBox = frame->GetMessageBoxFunction();
+    std::vector<ShownBox> boxes;
+};
+
+TEST_F(UpdateCommand, EqualVersionsSayTheLatestIsInstalled)
+{
+    WriteSettings("1.4");
+    Publish("1.4", NewPackage());
+    MakeManager();
+    ChooseCheckForUpdates();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You already have the latest version.");
+    EXPECT_EQ(boxes[0].title, "Information");
+    EXPECT_EQ(boxes[0].style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(server.Requests(PackagePath()), 0);
+}
+
+TEST_F(UpdateCommand, FailuresAreNamedNeverTakenForTheLatestVersion)
+{
+    struct Case {
+        const char* what;
+        int status;
+        int delayMs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"404", 404, 0, "The server answered with status 404."},
+        {"no answer in time: the window keeps going", 200, 8000, "did not answer in time"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        boxes.clear();
+        TestHttpServer::Answer answer;
+        answer.status = row.status;
+        answer.delayMs = row.delayMs;
+        server.Set(DescriptionPath(), answer);
+        MakeManager();
+        UpdateDownloadLimits limits;
+        limits.descriptionTimeoutMs = 1000;
+        manager->SetDownloadLimits(limits);
+        const auto started = std::chrono::steady_clock::now();
+        ChooseCheckForUpdates();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("The version description cannot be downloaded.", 0), 0u);
+        EXPECT_NE(boxes[0].text.find(row.text), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].title, "Error");
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_ERROR);
+    }
+}
+
+TEST_F(UpdateCommand, AnOfferedUpdateIsConfirmedAndCancelRemovesTheDownload)
+{
+    Publish("1.4", NewPackage());
+    MakeManager();
+    wxString title;
+    wxString prompt;
+    bool input = true;
+    ModalScript script([&](wxDialog& dialog) {
+        title = dialog.GetTitle();
+        if (auto* text = FindIn<wxStaticText>(dialog, "m_staticTextMessage"))
+            prompt = text->GetLabel();
+        input = FindIn<wxWindow>(dialog, "m_textCtrlInput") != nullptr &&
+                FindIn<wxWindow>(dialog, "m_textCtrlInput")->IsShown();
+        EXPECT_TRUE(wxFileExists(manager->GetStagingFolder() + "/velkprog")) << "ready to install";
+        ClickButton(dialog, "m_buttonCancel");
+    });
+    ChooseCheckForUpdates();
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(title, "Update For Application");
+    EXPECT_EQ(prompt, "Do you want to update?");
+    EXPECT_FALSE(input) << "input mode 3 shows no input field";
+    EXPECT_FALSE(wxDirExists(manager->GetStagingFolder()));
+    EXPECT_FALSE(wxFileExists(manager->GetScriptPath()));
+    EXPECT_TRUE(MainFrame::Instance()) << "the window stays";
+}
+
+TEST_F(UpdateCommand, RefusedWhileADeviceOperationRuns)
+{
+    Publish("1.4", NewPackage());
+    MakeManager();
+    ProgramManager& engine = frame->Manager();
+    engine.StartProgressPulse(50);
+    ChooseCheckForUpdates();
+    engine.StopProgressPulse();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Warning");
+    EXPECT_EQ(boxes[0].text, "Updates cannot be checked while a device operation runs.");
+    EXPECT_EQ(server.Requests(DescriptionPath()), 0);
+}
+
+} // namespace
