@@ -46,7 +46,7 @@ protected:
     {
         frame->SetUpdateManager(manager.get());
         wxMenuBar* bar = frame->GetMenuBar();
-        const int id = bar->FindMenuItem("Help", "Check for Updates...");
+        const int id = bar->FindMenuItem("Help", "Check for Updates");
         ASSERT_NE(id, wxNOT_FOUND);
         wxCommandEvent choose(wxEVT_MENU, id);
         choose.SetEventObject(frame);
