@@ -89,6 +89,29 @@ TEST_F(FileRequestsTest, SavingWritesTheJobBack)
     EXPECT_EQ(reread.GetRecord().ProgramTimes, "25");
 }
 
+// A failed Open leaves the job and its file as they were: the next Save goes
+// to the job's own file, and the broken file is never written.
+TEST_F(FileRequestsTest, ASaveAfterAFailedOpenWritesTheJobsOwnFile)
+{
+    const wxString path = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    const ProgramConfigRecord loaded = Job();
+    const std::string brokenText = "{ \"ProgramSettings\" : { \"Verify\" : tr";
+    const wxString broken = Write("broken.pcf", brokenText);
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(broken); }));
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(Job(), loaded) << "a failed Open changes the job";
+    EXPECT_EQ(m_manager->ConfigPath(), path) << "a failed Open changes the job's path";
+
+    Job().ProgramTimes = "7";
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartSaveProgramConfig(); }));
+    EXPECT_EQ(LastLog().text, "Save config: \"" + path.ToStdString() + "\".");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(ProgramConfigFile(path).GetRecord().ProgramTimes, "7");
+    std::ifstream brokenFile((m_folder / "broken.pcf").string(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(brokenFile), {}), brokenText);
+}
+
 TEST_F(FileRequestsTest, ImageLoads)
 {
     struct Case {
