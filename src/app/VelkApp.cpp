@@ -30,6 +30,9 @@ bool VelkApp::OnInit()
     // Constructing the window also reads the settings and fills the lists.
     MainFrame* frame = MainFrame::Instance();
     frame->SetAppName(GetAppName());
+    // The window read the language from the settings; its texts go in before
+    // it is first seen.
+    frame->ApplyLanguage();
     frame->Show(true);
     SetTopWindow(frame);
     if (m_afterStart) {

@@ -3,6 +3,7 @@
 #include "AppConfigFile.h"
 #include "DeviceConfigFile.h"
 #include "DeviceListFile.h"
+#include "LanguageConfigFile.h"
 #include "ProgramConfigFile.h"
 #include "ProgramFile.h"
 
@@ -61,12 +62,12 @@ AppFileFactory::AppFileFactory()
     m_creators[DEVICE_LIST_FILE] = MakeCreator<DeviceListFile>();
     // Unscrambles the requested description in memory.
     m_creators[DEVICE_CONFIG_FILE] = MakeCreator<DeviceConfigFile>();
+    m_creators[LANGUAGE_CONFIG_FILE] = MakeCreator<LanguageConfigFile>();
 
     // ---- Kinds whose classes are still to come -------------------------------
     // Each becomes MakeCreator<TheClass>() here once its class exists in this
     // library. USBMS_FILE lives with the USB link, which is built on this
     // library, so the device library installs it with SetCreator instead.
-    m_creators[LANGUAGE_CONFIG_FILE] = PlainNamedFile();
     m_creators[USBMS_FILE] = PlainNamedFile();
     m_creators[VERSION_CONFIG_FILE] = PlainNamedFile();
     // ---------------------------------------------------------------------------

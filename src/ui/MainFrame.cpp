@@ -78,11 +78,13 @@ MainFrame::MainFrame()
     m_stcOutput->UsePopUp(wxSTC_POPUP_NEVER);
     m_gaugeProgress->Hide();
     LoadDeviceNames();
+    LoadAppSettings();
     Layout();
 }
 
 MainFrame::~MainFrame()
 {
+    SaveLanguageSetting();
     if (s_instance == this)
         s_instance = nullptr;
     s_closed = true;

@@ -2,6 +2,7 @@
 
 #include "DialogSeams.h"
 #include "EngineWindow.h"
+#include "LanguageWindow.h"
 #include "MainFrameBase.h"
 
 #include <functional>
@@ -10,7 +11,7 @@ class ProgramManager;
 
 // The application's one window. It is the engine's window: completions and the
 // pulse report through the IEngineWindow operations, always on the GUI thread.
-class MainFrame : public MainFrameBase, public IEngineWindow {
+class MainFrame : public MainFrameBase, public IEngineWindow, public LanguageWindow {
 public:
     // Shows one modal message box and returns the button pressed (wxOK, wxYES
     // or wxNO), with wxMessageBox's arguments: text, title, style.
@@ -24,6 +25,17 @@ public:
     // The application's name, kept for the title and the update.
     void SetAppName(const wxString& name) { m_appName = name; }
     const wxString& GetAppName() const { return m_appName; }
+
+    // Writes the current language's texts into the window and makes room for
+    // them (MainFrameLanguage.cpp).
+    void ApplyLanguage();
+    // The versions the settings file gave at start-up: the application's,
+    // and the firmware's the installation carries.
+    const wxString& GetAppVersion() const { return m_appVersion; }
+    const wxString& GetFirmwareVersion() const { return m_firmwareVersion; }
+
+    // LanguageWindow
+    wxFrame& GetLanguageFrame() override { return *this; }
 
     // The program manager, created on the first action that needs the engine.
     ProgramManager& Manager();
@@ -65,6 +77,10 @@ protected:
     void OnFlashCellRightClick(wxGridEvent& event) override;
     void OnEepromPageContextMenu(wxContextMenuEvent& event) override;
 
+    // Language commands (MainFrameLanguage.cpp).
+    void OnChinese(wxCommandEvent& event) override;
+    void OnEnglish(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -78,6 +94,11 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Settings file at start and exit (MainFrameLanguage.cpp).
+    void LoadAppSettings();
+    void SaveLanguageSetting();
+    void TickLanguageItem();
+    void MakeRoomForTheTexts();
     // Settings page: loads the catalogue's families and lists their devices.
     void LoadDeviceNames();
     // Blank Check, Erase, Program, Verify: needs a selected memory unit.
@@ -97,4 +118,6 @@ private:
     ModalFunction m_showModal;
     FileChooserFunction m_chooseFile;
     wxString m_appName;
+    wxString m_appVersion;
+    wxString m_firmwareVersion;
 };

@@ -1,7 +1,10 @@
 // The main window's widget tree, menus and tool bar as the rest of the program
-// addresses them: by name, label and identifier.
+// addresses them: by name, label and identifier. The generated labels are
+// checked on a bare layout object: the running window shows the language
+// texts instead (LanguageTest.cpp).
 
 #include "EventLoop.h"
+#include "MainFrameBase.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,22 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The generated layout alone, as MainFrameBase builds it, before any language
+// text replaces its labels.
+class BareLayout {
+public:
+    BareLayout() : m_frame(new MainFrameBase(nullptr, wxID_ANY, "Programmer")) {}
+    ~BareLayout() { m_frame->Destroy(); }
+    BareLayout(const BareLayout&) = delete;
+    BareLayout& operator=(const BareLayout&) = delete;
+
+    wxFrame* Frame() const { return m_frame; }
+    wxWindow* Find(const wxString& name) const { return wxWindow::FindWindowByName(name, m_frame); }
+
+private:
+    MainFrameBase* m_frame;
+};
 
 template <typename Control>
 bool Is(wxWindow* window)
@@ -142,6 +161,7 @@ const std::vector<ControlRow> kControls = {
 
 TEST(MainWindowLayout, EveryControlHasItsNameClassPlaceAndStartingText)
 {
+    const BareLayout layout;
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         wxWindow* control = FindControl<wxWindow>(row.name);
@@ -149,7 +169,9 @@ TEST(MainWindowLayout, EveryControlHasItsNameClassPlaceAndStartingText)
         EXPECT_TRUE(row.isKind(control));
         EXPECT_TRUE(LiesWithin(control, row.within)) << "not inside " << row.within;
         if (row.text) {
-            EXPECT_EQ(ShownText(control), row.text);
+            wxWindow* generated = layout.Find(row.name);
+            ASSERT_NE(generated, nullptr);
+            EXPECT_EQ(ShownText(generated), row.text);
         }
     }
 }
@@ -159,7 +181,7 @@ TEST(MainWindowLayout, FrameIsNamedTitledAndCannotBeMaximised)
     MainFrame* frame = MainFrame::Instance();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetName(), "MainFrameBase");
-    EXPECT_EQ(frame->GetTitle(), "Programmer");
+    EXPECT_EQ(BareLayout().Frame()->GetTitle(), "Programmer");
     EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
     EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
     EXPECT_TRUE(frame->HasFlag(wxRESIZE_BORDER));
@@ -359,7 +381,8 @@ void ExpectEntry(const wxMenuItem* item, const MenuEntry& entry)
 
 TEST(MainWindowLayout, MenusHoldTheirItemsInOrder)
 {
-    wxMenuBar* bar = MainFrame::Instance()->GetMenuBar();
+    const BareLayout layout;
+    wxMenuBar* bar = layout.Frame()->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GetMenuCount(), kMenus.size());
     for (size_t m = 0; m < kMenus.size(); ++m) {
@@ -376,7 +399,8 @@ TEST(MainWindowLayout, MenusHoldTheirItemsInOrder)
 
 TEST(MainWindowLayout, LanguageSubMenuHoldsTwoRadioItems)
 {
-    wxMenuBar* bar = MainFrame::Instance()->GetMenuBar();
+    const BareLayout layout;
+    wxMenuBar* bar = layout.Frame()->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     const wxMenuItem* language = bar->GetMenu(1)->GetMenuItems().GetLast()->GetData();
     ASSERT_TRUE(language->IsSubMenu());
@@ -391,19 +415,19 @@ TEST(MainWindowLayout, LanguageSubMenuHoldsTwoRadioItems)
 struct ToolRow {
     const char* name;
     const char* label;
-    const char* shortHelp;
+    const char* shortHelp; // as the English texts set it at start-up
     const char* longHelp;
 };
 
 const std::vector<ToolRow> kTools = {
     {"new_file", "New", "New Config", "New"},
     {"save_file", "Save", "Save Config", "Save"},
-    {"connect_plc", "Connect", "Connect to Target", "Connect to Target"},
+    {"connect_plc", "Connect", "Connect", "Connect to Target"},
     {"blank_check", "Check", "Blank Check", "Check"},
     {"erase_file", "Erase", "Erase", "Erase"},
     {"program_file", "Program", "Program", "Program"},
     {"verify_file", "Verify", "Verify", "Verify"},
-    {"go_start", "Start", "Start", "Start"},
+    {"go_start", "Start", "Download", "Start"},
     {"goto_home", "Home", "Home", "Home"},
     {"goto_data", "Datas", "Datas", "Datas"},
     {"goto_settings", "Settings", "Settings", "Settings"},

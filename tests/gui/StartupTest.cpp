@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs first: nothing may have touched the engine yet.
-TEST(Startup, ShowsTheInitialStatusTextsAndCreatesNoProgramManager)
+TEST(Startup, ShowsTheStartUpTextsAndCreatesNoProgramManager)
 {
     MainFrame* frame = MainFrame::Instance();
     ASSERT_NE(frame, nullptr);
@@ -21,13 +21,15 @@ TEST(Startup, ShowsTheInitialStatusTextsAndCreatesNoProgramManager)
     ASSERT_TRUE(RunEventLoopUntil([&] { return frame->IsShownOnScreen(); }));
     RunEventLoopFor(200ms);
 
-    EXPECT_EQ(frame->GetTitle(), "Programmer");
+    // After start-up the title is the one the settings give, and the status
+    // bar shows the language texts the start-up applied over the initial ones.
+    EXPECT_EQ(frame->GetTitle(), "Velk Programmer");
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->GetFieldsCount(), 3);
-    EXPECT_EQ(status->GetStatusText(0), "Disconnected.");
-    EXPECT_EQ(status->GetStatusText(1), "Device: ------");
-    EXPECT_EQ(status->GetStatusText(2), "Welcome to Use Programmer!");
+    EXPECT_EQ(status->GetStatusText(0), "Disconnected");
+    EXPECT_EQ(status->GetStatusText(1), "Device:");
+    EXPECT_EQ(status->GetStatusText(2), "Welcome to use Programmer");
     EXPECT_FALSE(ProgramManager::Exists());
 }
 

@@ -1,0 +1,7 @@
+[Menu]
+File=A
+[Menu]
+View=B
+=nameless
+[Unknown]
+X=Y

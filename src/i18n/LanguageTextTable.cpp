@@ -1,0 +1,122 @@
+#include "LanguageTextTable.h"
+
+#include <iterator>
+
+namespace {
+
+const LanguageTextRow kRows[] = {
+    {0, "/Title", "Programmer"},
+
+    {10, "/Menu", "File"},
+    {11, "/Menu", "View"},
+    {12, "/Menu", "Tool"},
+    {13, "/Menu", "Help"},
+
+    {20, "/Menu_File", "New Config"},
+    {21, "/Menu_File", "Save Config"},
+    {22, "/Menu_File", "Save Config As"},
+    {23, "/Menu_File", "Exit"},
+
+    {30, "/Menu_View", "Specific Memory Operate"},
+    {31, "/Menu_View", "Compare Memory Data"},
+    {33, "/Menu_View", "Clean Output"},
+    {35, "/Menu_View", "Language"},
+    {36, "/Menu_View", "Chinese"},
+    {37, "/Menu_View", "English"},
+
+    {40, "/Menu_Tool", "Connect"},
+    {41, "/Menu_Tool", "Clear Target"},
+    {43, "/Menu_Tool", "Use External Power"},
+    {45, "/Menu_Tool", "Firmware Update"},
+    {47, "/Menu_Tool", "Encrypt Chip"},
+    // The Tool menu has no such item; the text is loaded all the same.
+    {48, "/Menu_Tool", "Decrypt Chip"},
+
+    {50, "/Menu_Help", "User Manual"},
+    {51, "/Menu_Help", "Check for Updates"},
+    {52, "/Menu_Help", "About"},
+
+    {60, "/Toolbar", "New Config"},
+    {61, "/Toolbar", "Save Config"},
+    {62, "/Toolbar", "Connect"},
+    {63, "/Toolbar", "Blank Check"},
+    {64, "/Toolbar", "Erase"},
+    {65, "/Toolbar", "Program"},
+    {66, "/Toolbar", "Verify"},
+    {67, "/Toolbar", "Home"},
+    {68, "/Toolbar", "Datas"},
+    {69, "/Toolbar", "Settings"},
+    {70, "/Toolbar", "Download"},
+
+    {80, "/Statusbar", "Welcome to use Programmer"},
+    {81, "/Statusbar", "Device"},
+    // Loaded, never shown: the engine reports the connection in its own words.
+    {82, "/Statusbar", "Connected"},
+    {83, "/Statusbar", "Disconnected"},
+
+    {100, "/Homepage", "User Config"},
+    {101, "/Homepage", "Device"},
+    {102, "/Homepage", "Device ID"},
+    {103, "/Homepage", "Revision ID"},
+    {104, "/Homepage", "Flash Size"},
+    {105, "/Homepage", "Selected Memory"},
+    {106, "/Homepage", "Operates"},
+    {107, "/Homepage", "Limited Times"},
+    {108, "/Homepage", "Encrypt"},
+    {109, "/Homepage", "Specified Program"},
+    {110, "/Homepage", "Option"},
+
+    {200, "/DataPage", "Read"},
+    {201, "/DataPage", "Write"},
+    {202, "/DataPage", "Option Name"},
+    {203, "/DataPage", "Option Value"},
+
+    {300, "/SettingsPage", "Device"},
+    {301, "/SettingsPage", "Blank Check"},
+    {302, "/SettingsPage", "Program"},
+    {303, "/SettingsPage", "Verify"},
+    {304, "/SettingsPage", "EraseType"},
+    {305, "/SettingsPage", "Program Times"},
+    {306, "/SettingsPage", "Encrypt"},
+    {307, "/SettingsPage", "Enable"},
+    {308, "/SettingsPage", "Address"},
+    {309, "/SettingsPage", "Data"},
+    {310, "/SettingsPage", "Increase"},
+
+    {400, "/MemoryOperateDlg", "Memory Unit"},
+    {401, "/MemoryOperateDlg", "Address"},
+    {402, "/MemoryOperateDlg", "Data"},
+    {403, "/MemoryOperateDlg", "Read"},
+    {404, "/MemoryOperateDlg", "Write"},
+
+    {500, "/MemoryCompareDlg", "Memory Compare"},
+    {501, "/MemoryCompareDlg", "Local File"},
+    {502, "/MemoryCompareDlg", "Memory Data"},
+
+    {600, "/ConfirmMessageDialog", "Ok"},
+    {601, "/ConfirmMessageDialog", "Cancel"},
+    {602, "/ConfirmMessageDialog", "New Config"},
+    {603, "/ConfirmMessageDialog", "Config Name"},
+    {604, "/ConfirmMessageDialog", "Encrypt"},
+    {605, "/ConfirmMessageDialog", "Encrypt chip now"},
+    {606, "/ConfirmMessageDialog", "Select binary file"},
+    {607, "/ConfirmMessageDialog", "Binary File"},
+    // No dialog of kind 8 is ever shown.
+    {608, "/ConfirmMessageDialog", "Decrypt"},
+    {609, "/ConfirmMessageDialog", "Input Decrypt Character"},
+
+    // Menu kind m, item i: 700 + m + i. No menu is opened with kind 1.
+    {701, "/EFRightmenu", "Save Flash Data"},
+    {702, "/EFRightmenu", "Load EEPROM Data"},
+    {703, "/EFRightmenu", "Save EEPROM Data"},
+    {704, "/EFRightmenu", "Add Row"},
+    {705, "/EFRightmenu", "Delete Row"},
+};
+
+} // namespace
+
+const LanguageTextRow* LanguageTextRows(size_t& count)
+{
+    count = std::size(kRows);
+    return kRows;
+}
