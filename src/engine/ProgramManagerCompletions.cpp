@@ -2,7 +2,6 @@
 
 #include "ProgramManager.h"
 
-#include "AppFileFactory.h"
 #include "DeviceRequests.h"
 #include "FileRequests.h"
 #include "ProgramConfigFile.h"
@@ -58,11 +57,17 @@ void ProgramManager::StartLoadProgramConfig(const wxString& path)
 
 void ProgramManager::StartSaveProgramConfig()
 {
-    // The path is that of the current configuration file object, if any.
-    std::shared_ptr<AppFile> current =
-        AppFileFactory::GetInstance().GetFile(PROGRAM_CONFIG_FILE, wxString());
-    const wxString path = current ? current->GetFileName() : wxString();
-    Post(WorkerQueue::File, kFilePulseMs, new SaveProgramConfigRequest(this, path, Snapshot()));
+    // The job and the file it came from, taken together here. Asking the
+    // factory instead would wait while the file thread builds another
+    // configuration, and would name that one: the old job would overwrite it.
+    Post(WorkerQueue::File, kFilePulseMs,
+         new SaveProgramConfigRequest(this, m_configPath, Snapshot()));
+}
+
+void ProgramManager::StartSaveProgramConfigAs(const wxString& path)
+{
+    Post(WorkerQueue::File, kFilePulseMs,
+         new SaveProgramConfigAsRequest(this, m_configPath, path, Snapshot()));
 }
 
 void ProgramManager::StartLoadFlashFile(const wxString& path)
@@ -172,6 +177,19 @@ void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
     m_window->Log(state.message, LevelSuccess);
     m_window->ShowConfiguration(m_config);
     m_window->SetStatus(2, "Successful to save.", false);
+}
+
+void ProgramManager::OnConfigSavedAs(bool ok, const OperationState& state)
+{
+    StopProgressPulse();
+    if (!m_window)
+        return;
+    if (!ok) {
+        m_window->ShowMessage(IEngineWindow::MessageKind::Error, kWriteConfigFailedText);
+        m_window->Log(state.message, LevelError);
+        return;
+    }
+    m_window->Log(state.message, LevelSuccess);
 }
 
 void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class wxAboutDialogInfo;
+
 class ProgramManager;
 
 // The application's one window. It is the engine's window: completions and the
@@ -17,6 +19,8 @@ public:
     // or wxNO), with wxMessageBox's arguments: text, title, style.
     using MessageBoxFunction =
         std::function<int(const wxString& text, const wxString& title, long style)>;
+    // Shows the About box built from `info`.
+    using AboutBoxFunction = std::function<void(const wxAboutDialogInfo& info)>;
 
     // The one main window, created on the first call. Once it has been closed
     // this returns null: a closed window is never made again.
@@ -54,6 +58,9 @@ public:
     const ModalFunction& GetModalFunction() const { return m_showModal; }
     void SetFileChooserFunction(FileChooserFunction function);
     const FileChooserFunction& GetFileChooserFunction() const { return m_chooseFile; }
+    // The About box goes through this function; tests record what it shows.
+    // An empty function restores the toolkit's box.
+    void SetAboutBoxFunction(AboutBoxFunction function);
     // Shows `dialog` modally; returns its end code (wxID_OK, wxID_CANCEL).
     int ShowModalDialog(wxDialog& dialog);
     // The chosen file's full path, or the empty text when cancelled.
@@ -81,6 +88,19 @@ protected:
     void OnChinese(wxCommandEvent& event) override;
     void OnEnglish(wxCommandEvent& event) override;
 
+    // Configuration commands (MainFrameConfigCommands.cpp).
+    void OnUserConfigSelected(wxCommandEvent& event) override;
+    void OnSelectConfigFile(wxCommandEvent& event) override;
+    void OnNewConfig(wxCommandEvent& event) override;
+    void OnSaveConfig(wxCommandEvent& event) override;
+    void OnSaveConfigAs(wxCommandEvent& event) override;
+
+    // Application commands (MainFrameAppCommands.cpp).
+    void OnExit(wxCommandEvent& event) override;
+    void OnCleanOutput(wxCommandEvent& event) override;
+    void OnUserManual(wxCommandEvent& event) override;
+    void OnAbout(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -94,6 +114,13 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Home page: lists the configuration folder.
+    void LoadConfigNames();
+    // The name of the configuration last loaded; empty before the first load.
+    wxString CurrentConfigName() const;
+    bool CheckNewConfigName(const wxString& name);
+    void ShowWarning(const wxString& text);
+    void ShowError(const wxString& text);
     // Settings file at start and exit (MainFrameLanguage.cpp).
     void LoadAppSettings();
     void SaveLanguageSetting();
@@ -117,6 +144,7 @@ private:
     MessageBoxFunction m_messageBox;
     ModalFunction m_showModal;
     FileChooserFunction m_chooseFile;
+    AboutBoxFunction m_showAbout;
     wxString m_appName;
     wxString m_appVersion;
     wxString m_firmwareVersion;
