@@ -25,6 +25,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -388,6 +390,82 @@ TEST_F(ConfigCommandsTest, AboutShowsTheVersionAndTheRightsNotice)
     EXPECT_EQ(shown[0].GetDescription(), "Copyright (C) Velk. All rights reserved.");
     EXPECT_FALSE(shown[0].HasWebSite());
     EXPECT_FALSE(shown[0].HasVersion());
+}
+
+// Children of this process that are still there, finished or not: a child
+// that has ended but was never waited for stays as a zombie.
+int ChildProcesses()
+{
+    int children = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self)
+            ++children;
+    }
+    return children;
+}
+
+// Sets the viewer key of the installation's settings file.
+void SetManualViewer(const wxString& viewer)
+{
+    const wxString settings = GetAppDir() + "app/app.prog";
+    std::string text = ReadAll(settings);
+    const size_t key = text.find("ManualViewer=");
+    if (key != std::string::npos)
+        text.erase(key, text.find('\n', key) - key + 1);
+    const size_t section = text.find("[AppSettings]\n");
+    ASSERT_NE(section, std::string::npos);
+    text.insert(section + 14, "ManualViewer=" + std::string(viewer.utf8_str()) + "\n");
+    std::ofstream(std::string(settings.fn_str()), std::ios::binary) << text;
+}
+
+TEST_F(ConfigCommandsTest, UserManualOpensTheStagedPdfThroughTheViewerOfTheSettings)
+{
+    const wxString manual = GetAppDir() + "app/readme.pdf";
+    ASSERT_TRUE(wxFileExists(manual)) << "the build stages the manual";
+    EXPECT_EQ(ReadAll(manual).substr(0, 5), "%PDF-");
+
+    // A stand-in viewer that records its arguments, one a line.
+    const fs::path record = m_outside / "viewer-arguments";
+    const fs::path viewer = m_outside / "stand-in viewer";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string()
+                          << ".tmp'\nmv '" << record.string() << ".tmp' '" << record.string()
+                          << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    SetManualViewer(viewer.string());
+    PressMenu(3, 0);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return fs::exists(record); }, 10s));
+    EXPECT_EQ(ReadAll(record.string()), std::string(manual.utf8_str()) + "\n");
+    // The viewer was started without waiting for it, and is reaped once it ends.
+    EXPECT_TRUE(RunEventLoopUntil([] { return ChildProcesses() == 0; }, 10s));
+
+    // A viewer that is not there, and a manual that is not there, are logged.
+    size_t from = LogText().size();
+    SetManualViewer("no-such-viewer-program");
+    PressMenu(3, 0);
+    EXPECT_NE(LogText().find("No viewer for the user manual: \"no-such-viewer-program\" was not "
+                             "found.",
+                             from),
+              wxString::npos);
+    SetManualViewer("");
+    fs::rename(std::string(manual.fn_str()), (m_outside / "readme.pdf").string());
+    from = LogText().size();
+    PressMenu(3, 0);
+    EXPECT_NE(LogText().find("The user manual \"" + manual + "\" is missing.", from),
+              wxString::npos);
+    fs::rename((m_outside / "readme.pdf").string(), std::string(manual.fn_str()));
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 } // namespace
