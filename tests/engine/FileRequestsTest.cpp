@@ -7,8 +7,10 @@
 
 #include <wx/filename.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -177,3 +179,111 @@ TEST_F(FileRequestsTest, EepromImageFailureHasItsOwnText)
 }
 
 } // namespace
+
+namespace {
+
+std::string ProgramTimesIn(const wxString& path)
+{
+    ProgramConfigFile file(path);
+    return file.IsOk() ? file.GetRecord().ProgramTimes : std::string("<not loaded>");
+}
+
+// Holds every configuration the factory makes until released, as a large
+// configuration being parsed on the file thread holds its kind's slot.
+class SlowConfigCreator {
+public:
+    SlowConfigCreator()
+    {
+        AppFileFactory::GetInstance().SetCreator(
+            PROGRAM_CONFIG_FILE, [this](const wxString& name) -> std::shared_ptr<AppFile> {
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_building = true;
+                    m_changed.notify_all();
+                    // Bounded, so that a caller stuck behind this slot fails
+                    // the test instead of hanging it.
+                    m_changed.wait_for(lock, std::chrono::seconds(2),
+                                       [this] { return m_released; });
+                }
+                return std::make_shared<ProgramConfigFile>(name);
+            });
+    }
+    ~SlowConfigCreator()
+    {
+        Release();
+        AppFileFactory::GetInstance().SetCreator(PROGRAM_CONFIG_FILE, [](const wxString& name) {
+            return std::make_shared<ProgramConfigFile>(name);
+        });
+    }
+    bool WaitUntilBuilding()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_building; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_building = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST_F(FileRequestsTest, SaveWhileTheFileThreadBuildsAConfigurationNeitherWaitsNorRedirects)
+{
+    const wxString first = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(first); }));
+    const wxString second = Write("second.pcf", "{ \"ProgramSettings\" : { \"ProgramTimes\" : "
+                                                "\"2\" } }");
+    Job().ProgramTimes = "5";
+
+    const size_t before = m_window.logLines.size();
+    SlowConfigCreator slow;
+    m_manager->StartLoadProgramConfig(second);
+    ASSERT_TRUE(slow.WaitUntilBuilding());
+    // Were the save to ask the factory, it would wait here for the slot the
+    // file thread holds.
+    const auto started = std::chrono::steady_clock::now();
+    m_manager->StartSaveProgramConfig();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    slow.Release();
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_window.logLines.size() >= before + 2; },
+                                  std::chrono::seconds(10)));
+    EXPECT_EQ(m_window.logLines[before + 1].text, "Save config: \"" + first.ToStdString() + "\".");
+    EXPECT_EQ(ProgramTimesIn(first), "5");
+    EXPECT_EQ(ProgramTimesIn(second), "2");
+    EXPECT_EQ(m_manager->ConfigPath(), second);
+}
+
+TEST_F(FileRequestsTest, SaveAsWritesTheGivenFileAndKeepsTheJobsOwn)
+{
+    const wxString own = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(own); }));
+    Job().ProgramTimes = "3";
+    const wxString other = wxString((m_folder / "other.pcf").string());
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartSaveProgramConfigAs(other); }));
+    EXPECT_EQ(LastLog().text, "Save as config: \"" + other.ToStdString() + "\".");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(ProgramTimesIn(other), "3");
+    EXPECT_NE(ProgramTimesIn(own), "3");
+    EXPECT_EQ(m_manager->ConfigPath(), own);
+    // The factory still keeps the job's own file.
+    EXPECT_EQ(AppFileFactory::GetInstance().GetFile(PROGRAM_CONFIG_FILE, wxString())->GetFileName(),
+              own);
+
+    // Onto a path that cannot be made: an error, no success line, nothing kept.
+    Write("plain-file", "x");
+    const wxString impossible = wxString((m_folder / "plain-file" / "out.pcf").string());
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartSaveProgramConfigAs(impossible); }));
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(LastLog().text.rfind("Write config file failed!", 0), 0u) << LastLog().text;
+    EXPECT_EQ(m_manager->ConfigPath(), own);
+}
