@@ -9,7 +9,7 @@ PACKAGES="
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-zenhei
   binutils srecord
-  python3 openssl
+  python3 openssl rst2pdf
   clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 clang-format-14 cppcheck
 "
 

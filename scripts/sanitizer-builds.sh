@@ -18,7 +18,7 @@ configure_sanitizer_build() {
     dir=$1 sanitizers=$2
     shift 2
     CXX=$sanitizer_cxx cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVELK_BUILD_GUI=OFF -DVELK_BUILD_BENCH=OFF -DVELK_SANITIZE="$sanitizers" "$@" >/dev/null
+        -DVELK_BUILD_GUI=OFF -DVELK_BUILD_MANUAL=OFF -DVELK_BUILD_BENCH=OFF -DVELK_SANITIZE="$sanitizers" "$@" >/dev/null
 }
 
 configure_asan_build() {

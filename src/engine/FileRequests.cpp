@@ -16,7 +16,7 @@ void LoadProgramConfigRequest::Execute()
 void LoadProgramConfigRequest::Complete()
 {
     if (m_owner)
-        m_owner->OnConfigLoaded(m_result, m_state, m_loaded);
+        m_owner->OnConfigLoaded(m_result, m_state, m_loaded, m_path);
 }
 
 SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, const wxString& path,
@@ -34,6 +34,24 @@ void SaveProgramConfigRequest::Complete()
 {
     if (m_owner)
         m_owner->OnConfigSaved(m_result, m_state);
+}
+
+SaveProgramConfigAsRequest::SaveProgramConfigAsRequest(ProgramManager* owner,
+                                                       const wxString& source,
+                                                       const wxString& target, OperationState state)
+    : ThreadRequest(owner), m_source(source), m_target(target), m_state(std::move(state))
+{
+}
+
+void SaveProgramConfigAsRequest::Execute()
+{
+    m_result = m_owner && m_owner->SaveProgramConfigAs(m_source, m_target, m_state);
+}
+
+void SaveProgramConfigAsRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnConfigSavedAs(m_result, m_state);
 }
 
 LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner,

@@ -34,6 +34,21 @@ private:
     OperationState m_state;
 };
 
+// Save As: the job's snapshot written to an explicit path, behind any save
+// still queued, through an object the factory does not keep.
+class SaveProgramConfigAsRequest : public ThreadRequest {
+public:
+    SaveProgramConfigAsRequest(ProgramManager* owner, const wxString& source,
+                               const wxString& target, OperationState state);
+    void Execute() override;
+    void Complete() override;
+
+private:
+    wxString m_source;
+    wxString m_target;
+    OperationState m_state;
+};
+
 class LoadProgramFlashFileRequest : public ThreadRequest {
 public:
     LoadProgramFlashFileRequest(ProgramManager* owner, const wxString& path);

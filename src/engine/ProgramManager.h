@@ -85,7 +85,12 @@ public:
     void StartProgram();
     void StartVerify();
     void StartLoadProgramConfig(const wxString& path);
+    // Writes the job to the file it was loaded from (the path of the last
+    // successful load), both taken now: a load still pending cannot redirect it.
     void StartSaveProgramConfig();
+    // Writes the job to `path`, starting from a copy of the job's own file.
+    // The job's path and the kept configuration stay as they are.
+    void StartSaveProgramConfigAs(const wxString& path);
     void StartLoadFlashFile(const wxString& path);
     void StartLoadEepromFile(const wxString& path);
 
@@ -140,6 +145,7 @@ public:
     bool LoadProgramConfig(const wxString& path, OperationState& state,
                            ProgramConfigRecord& loaded);
     bool SaveProgramConfig(const wxString& path, OperationState& state);
+    bool SaveProgramConfigAs(const wxString& source, const wxString& target, OperationState& state);
     bool LoadImageFile(int kind, const wxString& path, const wxString& failureText,
                        OperationState& state, std::vector<ShapeData>& rows);
 
@@ -147,8 +153,11 @@ public:
     void OnConnectDone(bool ok, const OperationState& state);
     void OnOperationDone(bool ok, const OperationState& state);
     void OnGuardFailed(const OperationState& state);
-    void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded);
+    // `path` becomes the configuration's path only when the load succeeded.
+    void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,
+                        const wxString& path);
     void OnConfigSaved(bool ok, const OperationState& state);
+    void OnConfigSavedAs(bool ok, const OperationState& state);
     void OnFlashFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
     void OnEepromFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
 

@@ -2,7 +2,6 @@
 
 #include "ProgramManager.h"
 
-#include "AppFileFactory.h"
 #include "DeviceRequests.h"
 #include "FileRequests.h"
 #include "ProgramConfigFile.h"
@@ -55,17 +54,22 @@ void ProgramManager::StartVerify()
 
 void ProgramManager::StartLoadProgramConfig(const wxString& path)
 {
-    m_configPath = path;
     Post(WorkerQueue::File, kFilePulseMs, new LoadProgramConfigRequest(this, path));
 }
 
 void ProgramManager::StartSaveProgramConfig()
 {
-    // The path is that of the current configuration file object, if any.
-    std::shared_ptr<AppFile> current =
-        AppFileFactory::GetInstance().GetFile(PROGRAM_CONFIG_FILE, wxString());
-    const wxString path = current ? current->GetFileName() : wxString();
-    Post(WorkerQueue::File, kFilePulseMs, new SaveProgramConfigRequest(this, path, Snapshot()));
+    // The job and the file it came from, taken together here. Asking the
+    // factory instead would wait while the file thread builds another
+    // configuration, and would name that one: the old job would overwrite it.
+    Post(WorkerQueue::File, kFilePulseMs,
+         new SaveProgramConfigRequest(this, m_configPath, Snapshot()));
+}
+
+void ProgramManager::StartSaveProgramConfigAs(const wxString& path)
+{
+    Post(WorkerQueue::File, kFilePulseMs,
+         new SaveProgramConfigAsRequest(this, m_configPath, path, Snapshot()));
 }
 
 void ProgramManager::StartLoadFlashFile(const wxString& path)
@@ -168,7 +172,7 @@ void ProgramManager::ReportAreas(bool ok, const OperationState& state)
 }
 
 void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
-                                    ProgramConfigRecord& loaded)
+                                    ProgramConfigRecord& loaded, const wxString& path)
 {
     StopProgressPulse();
     if (!ok) {
@@ -180,6 +184,7 @@ void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
         return;
     }
     m_config = std::move(loaded);
+    m_configPath = path;
     m_flashReadBack = false;
     if (m_window)
         m_window->Log(state.message, LevelSuccess);
@@ -202,6 +207,19 @@ void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
     m_window->Log(state.message, LevelSuccess);
     m_window->ShowConfiguration(m_config);
     m_window->SetStatus(2, "Successful to save.", false);
+}
+
+void ProgramManager::OnConfigSavedAs(bool ok, const OperationState& state)
+{
+    StopProgressPulse();
+    if (!m_window)
+        return;
+    if (!ok) {
+        m_window->ShowMessage(IEngineWindow::MessageKind::Error, kWriteConfigFailedText);
+        m_window->Log(state.message, LevelError);
+        return;
+    }
+    m_window->Log(state.message, LevelSuccess);
 }
 
 void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,

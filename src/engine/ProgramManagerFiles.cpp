@@ -4,9 +4,12 @@
 #include "ProgramManager.h"
 
 #include "AppFileFactory.h"
+#include "ConfigFolder.h"
 #include "ImageStatus.h"
 #include "ProgramConfigFile.h"
 #include "ProgramFile.h"
+
+#include <wx/filefn.h>
 
 namespace {
 
@@ -34,8 +37,10 @@ bool ProgramManager::LoadProgramConfig(const wxString& path, OperationState& sta
                                        ProgramConfigRecord& loaded)
 {
     state.message.clear();
-    std::shared_ptr<ProgramConfigFile> file =
-        AppFileFactory::GetInstance().GetFileAs<ProgramConfigFile>(PROGRAM_CONFIG_FILE, path);
+    // A file that does not load must not become the kept configuration: the
+    // next Save would go to it instead of to the job's own file.
+    std::shared_ptr<ProgramConfigFile> file = std::dynamic_pointer_cast<ProgramConfigFile>(
+        AppFileFactory::GetInstance().GetFileKeptIfOk(PROGRAM_CONFIG_FILE, path));
     if (!file || !file->IsOk()) {
         state.message += "Failed to load config!";
         if (file) {
@@ -72,6 +77,43 @@ bool ProgramManager::SaveProgramConfig(const wxString& path, OperationState& sta
         return false;
     }
     state.message += "Save config: \"" + path + "\".";
+    return true;
+}
+
+bool ProgramManager::SaveProgramConfigAs(const wxString& source, const wxString& target,
+                                         OperationState& state)
+{
+    state.message.clear();
+    auto fail = [&](const wxString& why) {
+        state.message += kWriteConfigFailedText;
+        state.message += " \"" + target + "\" " + why;
+        state.saveFailed = true;
+        return false;
+    };
+    if (source.empty())
+        return fail("was not written: no configuration is loaded.");
+    if (target.empty())
+        return fail("was not written: no file was chosen.");
+    // The new file starts as a copy of the job's own file, so the sections a
+    // save does not rebuild come along. The copy replaces the target in one
+    // rename: an existing file there is never left half written. Saving as
+    // the job's own file needs no copy.
+    if (!IsSameFile(source, target)) {
+        if (!wxFileExists(source))
+            return fail("was not written: \"" + source + "\" is gone.");
+        if (!CopyFileSafely(source, target))
+            return fail("cannot be written.");
+    }
+    // An object of its own, not the factory's: the kept configuration stays
+    // the job's own file, where a later Save still goes.
+    ProgramConfigFile copy(target);
+    const ConfigSaveResult saved =
+        copy.IsOk() ? copy.SaveRecord(state.job) : ConfigSaveResult::NotLoaded;
+    if (saved == ConfigSaveResult::NotLoaded)
+        return fail("is not a configuration that can be written back.");
+    if (saved == ConfigSaveResult::WriteFailed)
+        return fail("cannot be written.");
+    state.message += "Save as config: \"" + target + "\".";
     return true;
 }
 

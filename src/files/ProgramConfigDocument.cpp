@@ -95,8 +95,12 @@ public:
     bool Integer(const std::string& key, int32_t& value) const
     {
         const Json::Value* member = Member(m_section, key);
-        if (!Accepts(member, key, Json::intValue, "an integer"))
+        // JsonCpp converts 1.5 and true to an integer without a word; only a
+        // whole number in range (or null, read as 0) is an integer here.
+        if (member != nullptr && !member->isNull() && !member->isInt()) {
+            m_problem = Where(key) + Quote(*member) + " is not an integer";
             return false;
+        }
         value = member != nullptr ? member->asInt() : 0;
         return true;
     }
@@ -137,6 +141,14 @@ public:
         storage = member.asString();
         text = storage;
         return true;
+    }
+
+    // Fails the load over a text that is not what its member holds.
+    bool Refuse(std::string_view key, std::string_view text, const char* why) const
+    {
+        m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
+                    (text.size() > 40 ? "...\" " : "\" ") + why;
+        return false;
     }
 
     // A text that becomes one byte text of a line.
@@ -189,15 +201,47 @@ bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::
            reader.Text(kSpecifiedDataKey, record.SpecifiedData);
 }
 
-// Cuts a data string into byte texts of two characters; an odd length leaves
-// a last one of one character.
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool AllHexDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+// Cuts a data string into byte texts of two hexadecimal digits. Any other data
+// would only be found wrong when the job is programmed: an odd length, read
+// as a last byte of one digit, would even be sent as a byte of its own.
 bool SplitBytes(const SectionReader& reader, std::string_view key, std::string_view data,
                 std::vector<ByteText>& bytes)
 {
-    bytes.resize((data.size() + 1) / 2);
+    if (data.size() % 2 != 0 || !AllHexDigits(data))
+        return reader.Refuse(key, data,
+                             data.size() % 2 != 0 ? "has an odd number of digits"
+                                                  : "is not hexadecimal bytes");
+    bytes.resize(data.size() / 2);
     for (size_t index = 0; index < bytes.size(); ++index)
         if (!reader.ByteTextValue(key, data.substr(2 * index, 2), bytes[index]))
             return false;
+    return true;
+}
+
+// A line's address: hexadecimal digits, with or without "0x", whose value
+// fits 32 bits. A line may lack its address only when it has no data either.
+bool CheckAddress(const SectionReader& reader, size_t line, const ShapeData& shape)
+{
+    const std::string key = std::string(kAddressPrefix) + std::to_string(line);
+    std::string_view digits = shape.address;
+    if (digits.empty())
+        return shape.bytes.empty() || reader.Refuse(key, digits, "is missing for data");
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    const size_t significant = digits.find_first_not_of('0');
+    const bool fits = significant == std::string_view::npos || digits.size() - significant <= 8;
+    if (digits.empty() || !AllHexDigits(digits) || !fits)
+        return reader.Refuse(key, shape.address, "is not a hexadecimal address");
     return true;
 }
 
@@ -247,6 +291,9 @@ bool ReadDataLines(const Json::Value& section, const char* sectionName,
                             !SplitBytes(reader, name, data, lines[line].bytes))
             return false;
     }
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, lines[line]))
+            return false;
     return true;
 }
 

@@ -66,6 +66,7 @@ MainFrame::MainFrame()
     : MainFrameBase(nullptr, wxID_ANY, "Programmer"), m_messageBox(ShowMessageBox),
       m_showModal(ShowDialogModally), m_chooseFile(ChooseFileWithDialog)
 {
+    SetAboutBoxFunction({});
     OutputManager::Instance().Attach(m_stcOutput);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
@@ -78,6 +79,7 @@ MainFrame::MainFrame()
     m_stcOutput->UsePopUp(wxSTC_POPUP_NEVER);
     m_gaugeProgress->Hide();
     LoadDeviceNames();
+    LoadConfigNames();
     LoadAppSettings();
     Layout();
 }

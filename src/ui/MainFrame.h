@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class wxAboutDialogInfo;
+
 class ProgramManager;
 class UpdateManager;
 struct UpdateOutcome;
@@ -19,6 +21,8 @@ public:
     // or wxNO), with wxMessageBox's arguments: text, title, style.
     using MessageBoxFunction =
         std::function<int(const wxString& text, const wxString& title, long style)>;
+    // Shows the About box built from `info`.
+    using AboutBoxFunction = std::function<void(const wxAboutDialogInfo& info)>;
 
     // The one main window, created on the first call. Once it has been closed
     // this returns null: a closed window is never made again.
@@ -56,6 +60,9 @@ public:
     const ModalFunction& GetModalFunction() const { return m_showModal; }
     void SetFileChooserFunction(FileChooserFunction function);
     const FileChooserFunction& GetFileChooserFunction() const { return m_chooseFile; }
+    // The About box goes through this function; tests record what it shows.
+    // An empty function restores the toolkit's box.
+    void SetAboutBoxFunction(AboutBoxFunction function);
     // Shows `dialog` modally; returns its end code (wxID_OK, wxID_CANCEL).
     int ShowModalDialog(wxDialog& dialog);
     // The chosen file's full path, or the empty text when cancelled.
@@ -122,6 +129,19 @@ protected:
     // Help → Check for Updates (MainFrameUpdateCommands.cpp).
     void OnCheckUpdates(wxCommandEvent& event) override;
 
+    // Configuration commands (MainFrameConfigCommands.cpp).
+    void OnUserConfigSelected(wxCommandEvent& event) override;
+    void OnSelectConfigFile(wxCommandEvent& event) override;
+    void OnNewConfig(wxCommandEvent& event) override;
+    void OnSaveConfig(wxCommandEvent& event) override;
+    void OnSaveConfigAs(wxCommandEvent& event) override;
+
+    // Application commands (MainFrameAppCommands.cpp).
+    void OnExit(wxCommandEvent& event) override;
+    void OnCleanOutput(wxCommandEvent& event) override;
+    void OnUserManual(wxCommandEvent& event) override;
+    void OnAbout(wxCommandEvent& event) override;
+
     // Device commands (MainFrameDeviceCommands.cpp).
     void OnConnect(wxCommandEvent& event) override;
     virtual void OnStart(wxCommandEvent& event);
@@ -135,6 +155,13 @@ private:
     ~MainFrame() override;
 
     void InitStatusBar();
+    // Home page: lists the configuration folder.
+    void LoadConfigNames();
+    // The name of the configuration last loaded; empty before the first load.
+    wxString CurrentConfigName() const;
+    bool CheckNewConfigName(const wxString& name);
+    void ShowWarning(const wxString& text);
+    void ShowError(const wxString& text);
     // Settings file at start and exit (MainFrameLanguage.cpp).
     void LoadAppSettings();
     void SaveLanguageSetting();
@@ -172,6 +199,7 @@ private:
     MessageBoxFunction m_messageBox;
     ModalFunction m_showModal;
     FileChooserFunction m_chooseFile;
+    AboutBoxFunction m_showAbout;
     wxString m_appName;
     wxString m_appVersion;
     wxString m_firmwareVersion;

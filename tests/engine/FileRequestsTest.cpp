@@ -7,8 +7,10 @@
 
 #include <wx/filename.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -64,13 +66,32 @@ TEST_F(FileRequestsTest, LoadingAConfigurationReplacesTheJob)
 
 TEST_F(FileRequestsTest, AnUnusableConfigurationFailsAndKeepsTheJob)
 {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* named; // what the log must name
+    } rows[] = {
+        {"a file cut short", "{ \"ProgramSettings\" : { \"BlankCheck\" : tr", "Line 1"},
+        {"data of odd length", R"({"ProgramFlashData":{"Address0":"0x08000000","Data0":"A5A"}})",
+         "ProgramFlashData/Data0: \"A5A\""},
+        {"an address that is not hexadecimal",
+         R"({"ProgramEEPROMData":{"Address0":"0x0810000G","Data0":"A5"}})",
+         "ProgramEEPROMData/Address0"},
+        {"an erase type that is no integer", R"({"ProgramSettings":{"EraseType":1.5}})",
+         "ProgramSettings/EraseType"},
+    };
     Job().ProgramFlashData = FlashRows(0x08000000, 2);
-    const wxString path = Write("cut.pcf", "{ \"ProgramSettings\" : { \"BlankCheck\" : tr");
-    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
-    EXPECT_EQ(LastLog().text.rfind("Failed to load config!", 0), 0u) << LastLog().text;
-    EXPECT_EQ(LastLog().level, LevelError);
-    EXPECT_EQ(Job().ProgramFlashData.size(), 2u);
-    EXPECT_EQ(m_window.configurationsShown, 0);
+    const ProgramConfigRecord before = Job();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const wxString path = Write("bad.pcf", row.text);
+        ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+        EXPECT_EQ(LastLog().text.rfind("Failed to load config!", 0), 0u) << LastLog().text;
+        EXPECT_NE(LastLog().text.find(row.named), std::string::npos) << LastLog().text;
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(Job(), before);
+        EXPECT_EQ(m_window.configurationsShown, 0);
+    }
 }
 
 TEST_F(FileRequestsTest, SavingWritesTheJobBack)
@@ -87,6 +108,29 @@ TEST_F(FileRequestsTest, SavingWritesTheJobBack)
     ASSERT_TRUE(reread.IsOk());
     EXPECT_FALSE(reread.GetRecord().Verify);
     EXPECT_EQ(reread.GetRecord().ProgramTimes, "25");
+}
+
+// A failed Open leaves the job and its file as they were: the next Save goes
+// to the job's own file, and the broken file is never written.
+TEST_F(FileRequestsTest, ASaveAfterAFailedOpenWritesTheJobsOwnFile)
+{
+    const wxString path = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    const ProgramConfigRecord loaded = Job();
+    const std::string brokenText = "{ \"ProgramSettings\" : { \"Verify\" : tr";
+    const wxString broken = Write("broken.pcf", brokenText);
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(broken); }));
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(Job(), loaded) << "a failed Open changes the job";
+    EXPECT_EQ(m_manager->ConfigPath(), path) << "a failed Open changes the job's path";
+
+    Job().ProgramTimes = "7";
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartSaveProgramConfig(); }));
+    EXPECT_EQ(LastLog().text, "Save config: \"" + path.ToStdString() + "\".");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(ProgramConfigFile(path).GetRecord().ProgramTimes, "7");
+    std::ifstream brokenFile((m_folder / "broken.pcf").string(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(brokenFile), {}), brokenText);
 }
 
 TEST_F(FileRequestsTest, ImageLoads)
@@ -135,3 +179,111 @@ TEST_F(FileRequestsTest, EepromImageFailureHasItsOwnText)
 }
 
 } // namespace
+
+namespace {
+
+std::string ProgramTimesIn(const wxString& path)
+{
+    ProgramConfigFile file(path);
+    return file.IsOk() ? file.GetRecord().ProgramTimes : std::string("<not loaded>");
+}
+
+// Holds every configuration the factory makes until released, as a large
+// configuration being parsed on the file thread holds its kind's slot.
+class SlowConfigCreator {
+public:
+    SlowConfigCreator()
+    {
+        AppFileFactory::GetInstance().SetCreator(
+            PROGRAM_CONFIG_FILE, [this](const wxString& name) -> std::shared_ptr<AppFile> {
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_building = true;
+                    m_changed.notify_all();
+                    // Bounded, so that a caller stuck behind this slot fails
+                    // the test instead of hanging it.
+                    m_changed.wait_for(lock, std::chrono::seconds(2),
+                                       [this] { return m_released; });
+                }
+                return std::make_shared<ProgramConfigFile>(name);
+            });
+    }
+    ~SlowConfigCreator()
+    {
+        Release();
+        AppFileFactory::GetInstance().SetCreator(PROGRAM_CONFIG_FILE, [](const wxString& name) {
+            return std::make_shared<ProgramConfigFile>(name);
+        });
+    }
+    bool WaitUntilBuilding()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_building; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_building = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST_F(FileRequestsTest, SaveWhileTheFileThreadBuildsAConfigurationNeitherWaitsNorRedirects)
+{
+    const wxString first = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(first); }));
+    const wxString second = Write("second.pcf", "{ \"ProgramSettings\" : { \"ProgramTimes\" : "
+                                                "\"2\" } }");
+    Job().ProgramTimes = "5";
+
+    const size_t before = m_window.logLines.size();
+    SlowConfigCreator slow;
+    m_manager->StartLoadProgramConfig(second);
+    ASSERT_TRUE(slow.WaitUntilBuilding());
+    // Were the save to ask the factory, it would wait here for the slot the
+    // file thread holds.
+    const auto started = std::chrono::steady_clock::now();
+    m_manager->StartSaveProgramConfig();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    slow.Release();
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_window.logLines.size() >= before + 2; },
+                                  std::chrono::seconds(10)));
+    EXPECT_EQ(m_window.logLines[before + 1].text, "Save config: \"" + first.ToStdString() + "\".");
+    EXPECT_EQ(ProgramTimesIn(first), "5");
+    EXPECT_EQ(ProgramTimesIn(second), "2");
+    EXPECT_EQ(m_manager->ConfigPath(), second);
+}
+
+TEST_F(FileRequestsTest, SaveAsWritesTheGivenFileAndKeepsTheJobsOwn)
+{
+    const wxString own = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(own); }));
+    Job().ProgramTimes = "3";
+    const wxString other = wxString((m_folder / "other.pcf").string());
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartSaveProgramConfigAs(other); }));
+    EXPECT_EQ(LastLog().text, "Save as config: \"" + other.ToStdString() + "\".");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(ProgramTimesIn(other), "3");
+    EXPECT_NE(ProgramTimesIn(own), "3");
+    EXPECT_EQ(m_manager->ConfigPath(), own);
+    // The factory still keeps the job's own file.
+    EXPECT_EQ(AppFileFactory::GetInstance().GetFile(PROGRAM_CONFIG_FILE, wxString())->GetFileName(),
+              own);
+
+    // Onto a path that cannot be made: an error, no success line, nothing kept.
+    Write("plain-file", "x");
+    const wxString impossible = wxString((m_folder / "plain-file" / "out.pcf").string());
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartSaveProgramConfigAs(impossible); }));
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(LastLog().text.rfind("Write config file failed!", 0), 0u) << LastLog().text;
+    EXPECT_EQ(m_manager->ConfigPath(), own);
+}
