@@ -194,6 +194,9 @@ TEST(AppConfigFile, SaveWritesOnlyTheLanguage)
         {"a file without the section gains it", "[Other]\nx=1\n",
          "[Other]\nx=1\n[AppSettings]\nLanguage=ch\n"},
         {"a missing file is made", "", "[AppSettings]\nLanguage=ch\n"},
+        {"a line holding a NUL keeps what follows it",
+         std::string("[AppSettings]\nLanguage=en\nNote=a\0b\n[B]\nx=1\n", 43),
+         std::string("[AppSettings]\nLanguage=ch\nNote=a\0b\n[B]\nx=1\n", 43)},
     };
     for (const SaveCase& row : cases) {
         SCOPED_TRACE(row.what);
