@@ -118,7 +118,7 @@ void PrintRow(const char* figure, double large, double small)
                 ratio <= kGoal ? "yes" : "no");
 }
 
-void Run(const wxString& folder)
+bool Run(const wxString& folder)
 {
     const auto listPath = [&](size_t entries) {
         return folder + wxString::Format("/L%zu_product_list.ini", entries);
@@ -128,7 +128,8 @@ void Run(const wxString& folder)
     };
     for (size_t entries : {kSmall, kLarge}) {
         WriteFile(listPath(entries), ProductList(entries));
-        wxFileName::Mkdir(wxFileName(descriptionPath(entries)).GetPath());
+        if (!wxFileName::Mkdir(wxFileName(descriptionPath(entries)).GetPath()))
+            return false;
         WriteFile(descriptionPath(entries), ScrambledDescription(entries));
     }
     double large = 0, small = 0;
@@ -139,6 +140,7 @@ void Run(const wxString& folder)
         [&](size_t entries) { const DeviceConfigFile description(descriptionPath(entries)); },
         large, small);
     PrintRow("description: us per option at 40000 vs 1000 options", large, small);
+    return true;
 }
 
 } // namespace
@@ -152,7 +154,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the folder %s\n", folder.utf8_str().data());
         return 1;
     }
-    Run(folder);
+    const bool ran = Run(folder);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return ran ? 0 : 1;
 }
