@@ -61,7 +61,11 @@ std::string ProductList(size_t entries)
     std::string text = "[Device_Descriptions]\nVersion=1.0\nFamily=QZ8\n[Device_List]\n";
     for (size_t number : Shuffled(entries)) {
         const std::string stem = "QZ" + std::to_string(number);
-        text += stem + "=" + stem + "A " + stem + "B " + stem + ".dvc\n";
+        // QZ7=QZ7A QZ7B QZ7.dvc
+        for (const char* piece : {"=", "A ", "B ", ".dvc\n"}) {
+            text += stem;
+            text += piece;
+        }
     }
     return text;
 }
