@@ -92,15 +92,26 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& path)
 
 // Reading the text through `conv` leaves in it what the text was written in
 // (its byte-order mark, or ISO-8859-1 for text that is not UTF-8), so that a
-// save writes the file back the same way.
-IniEntryOrder ReadEntryOrder(const wxString& path, const wxMBConv& conv)
+// save writes the file back the same way; `crLf` tells whether its lines
+// mostly end in CR LF.
+IniEntryOrder ReadEntryOrder(const wxString& path, const wxMBConv& conv, bool& crLf)
 {
     IniEntryOrder order;
     wxTextFile text;
+    crLf = false;
     if (path.empty() || !wxFileName::FileExists(path) || !text.Open(path, conv))
         return order;
-    for (size_t index = 0; index < text.GetLineCount(); ++index)
+    // GuessType answers the platform's type here, so the lines are counted.
+    size_t dosLines = 0, otherLines = 0;
+    for (size_t index = 0; index < text.GetLineCount(); ++index) {
         order.AddLine(text.GetLine(index));
+        const wxTextFileType type = text.GetLineType(index);
+        if (type == wxTextFileType_Dos)
+            ++dosLines;
+        else if (type != wxTextFileType_None)
+            ++otherLines;
+    }
+    crLf = dosLines > otherLines;
     return order;
 }
 
@@ -122,7 +133,7 @@ AppInitFile::AppInitFile(const wxString& path)
 {
     wxLogNull quiet;
     m_config = OpenConfig(path);
-    m_entryOrder = ReadEntryOrder(path, *m_conv);
+    m_entryOrder = ReadEntryOrder(path, *m_conv, m_crLf);
 }
 
 AppInitFile::~AppInitFile()
@@ -188,7 +199,11 @@ bool AppInitFile::SaveLocked()
     LineCollector lines;
     if (!m_config->Save(sink, lines))
         return false;
-    const wxString text(lines.Text());
+    wxString text(lines.Text());
+    // wxFileConfig ends every line the platform's way; a file written with
+    // CR LF (as one made on Windows is) keeps them.
+    if (m_crLf)
+        text.Replace("\n", "\r\n");
     const wxScopedCharBuffer bytes = text.mb_str(*m_conv);
     if (!text.empty() && bytes.length() == 0)
         return false;
