@@ -89,6 +89,8 @@ public:
     void ShowProgress(int value) override;
     void HideProgress() override;
     void RefreshDataView(DataView view) override;
+    // A loaded or saved job on the Settings, Home and Data pages.
+    void ShowConfiguration(const ProgramConfigRecord& config) override;
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
 

@@ -61,10 +61,22 @@ void MainFrame::ShowSettings(const ProgramConfigRecord& config)
     ShowConfigSummary(config);
 }
 
+void MainFrame::ShowConfiguration(const ProgramConfigRecord& config)
+{
+    ShowSettings(config);
+    ShowFlashData(config.ProgramFlashData);
+    ShowEepromData(config.ProgramEEPROMData);
+    ShowOptionTable(config, true);
+}
+
 void MainFrame::ShowOptionTable(const ProgramConfigRecord& config, bool keep)
 {
     wxUnusedVar(config);
     wxUnusedVar(keep);
+    // The Data page's table is still to come; the Home page's device and
+    // option blocks follow the rebuilt rows already.
+    ShowDeviceInfo();
+    ShowOptionSummary();
 }
 
 void MainFrame::StoreFlag(bool ProgramConfigRecord::*field, const wxCommandEvent& event)

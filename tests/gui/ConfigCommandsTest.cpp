@@ -19,6 +19,7 @@
 #include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
@@ -232,6 +233,15 @@ TEST_F(ConfigCommandsTest, NewConfigChecksTheNameTheUserGives)
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(ListedConfigs(), listed);
     EXPECT_FALSE(wxFileExists(m_dir + "cancelled.pcf"));
+}
+
+TEST_F(ConfigCommandsTest, ALoadedConfigurationShowsOnTheSettingsAndHomePages)
+{
+    Load("qz8n16-demo.pcf");
+    EXPECT_EQ(FindControl<wxComboBox>("m_comboBoxDevice")->GetValue(), "QZ8N16");
+    EXPECT_EQ(FindControl<wxStaticText>("m_staticTextSelectedMemoryValue")->GetLabel(),
+              "Flash, EEPRom");
+    EXPECT_EQ(FindControl<wxStaticText>("m_staticTextDeviceValue")->GetLabel(), "QZ8N16");
 }
 
 TEST_F(ConfigCommandsTest, SaveAsLeavesTheJobsFileAndALaterSaveWritesIt)
