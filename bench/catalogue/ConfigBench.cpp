@@ -57,18 +57,20 @@ ProgramConfigRecord LargeJob(uint8_t variant)
     ProgramConfigRecord record;
     record.MemoryDeviceName = "QZ8N16";
     record.MemorySelectFlash = true;
-    record.ProgramFlashData.resize(kFlashBytes / kLineBytes);
+    RowListBuilder rows;
+    const size_t lines = kFlashBytes / kLineBytes;
     uint32_t state = 2024;
-    for (size_t line = 0; line < record.ProgramFlashData.size(); ++line) {
-        ShapeData& data = record.ProgramFlashData[line];
-        data.address = FormatAddressText(static_cast<uint32_t>(0x08000000 + line * kLineBytes));
-        data.bytes.resize(kLineBytes);
-        for (ByteText& byte : data.bytes) {
+    for (size_t line = 0; line < lines; ++line) {
+        uint8_t bytes[kLineBytes];
+        for (uint8_t& byte : bytes) {
             state = state * 1103515245 + 12345;
-            byte = ByteText::FromByte(static_cast<uint8_t>(state >> 16));
+            byte = static_cast<uint8_t>(state >> 16);
         }
+        if (line + 1 == lines)
+            bytes[kLineBytes - 1] = variant;
+        rows.AddRow(static_cast<uint32_t>(0x08000000 + line * kLineBytes), bytes, kLineBytes);
     }
-    record.ProgramFlashData.back().bytes.back() = ByteText::FromByte(variant);
+    record.ProgramFlashData = rows.Build();
     return record;
 }
 

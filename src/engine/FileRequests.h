@@ -41,7 +41,7 @@ public:
 private:
     wxString m_path;
     OperationState m_state;
-    std::vector<ShapeData> m_rows;
+    SharedRows m_rows;
 };
 
 class LoadProgramEepromFileRequest : public ThreadRequest {
@@ -53,5 +53,5 @@ public:
 private:
     wxString m_path;
     OperationState m_state;
-    std::vector<ShapeData> m_rows;
+    SharedRows m_rows;
 };

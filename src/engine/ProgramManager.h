@@ -121,7 +121,7 @@ public:
                            ProgramConfigRecord& loaded);
     bool SaveProgramConfig(const wxString& path, OperationState& state);
     bool LoadImageFile(int kind, const wxString& path, const wxString& failureText,
-                       OperationState& state, std::vector<ShapeData>& rows);
+                       OperationState& state, SharedRows& rows);
 
     // ---- GUI thread: completions ---------------------------------------------
     void OnConnectDone(bool ok, const OperationState& state);
@@ -129,8 +129,8 @@ public:
     void OnGuardFailed(const OperationState& state);
     void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded);
     void OnConfigSaved(bool ok, const OperationState& state);
-    void OnFlashFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
-    void OnEepromFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
+    void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
+    void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
 
     // Worker threads only: shows a question on the GUI thread and waits for the
     // answer. Gives `answerIfClosing` at once when the application is closing.
@@ -170,9 +170,9 @@ private:
     bool EraseSectors(OperationState& state);
     // The description listing the connected target's identifier as a device name.
     DeviceDescription DescriptionForTarget(const OperationState& state);
-    bool ProgramArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool ProgramArea(OperationState& state, const RowList& rows, uint16_t area);
     bool ProgramOptions(OperationState& state);
-    bool VerifyArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool VerifyArea(OperationState& state, const RowList& rows, uint16_t area);
     bool VerifyOptions(OperationState& state);
     bool WriteBlock(OperationState& state, uint16_t area, uint32_t address, uint16_t length,
                     const uint8_t* bytes);

@@ -174,8 +174,7 @@ void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
     m_window->SetStatus(2, "Successful to save.", false);
 }
 
-void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,
-                                       std::vector<ShapeData>& rows)
+void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows)
 {
     if (ok) {
         m_config.ProgramFlashData = std::move(rows);
@@ -190,8 +189,7 @@ void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,
     StopProgressPulse();
 }
 
-void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state,
-                                        std::vector<ShapeData>& rows)
+void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows)
 {
     StopProgressPulse();
     if (ok) {

@@ -76,7 +76,7 @@ bool ProgramManager::SaveProgramConfig(const wxString& path, OperationState& sta
 }
 
 bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxString& failureText,
-                                   OperationState& state, std::vector<ShapeData>& rows)
+                                   OperationState& state, SharedRows& rows)
 {
     state.message.clear();
     std::shared_ptr<ProgramFile> file =
@@ -95,6 +95,6 @@ bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxStrin
         return false;
     }
     state.message = "Open \"" + path + "\" success.";
-    rows = file->GetLines();
+    rows = file->GetRows();
     return true;
 }

@@ -7,25 +7,27 @@
 #include "DeviceCommand.h"
 #include "HexText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 using Block = std::array<uint8_t, kMaxBlockPayload>;
 
-// The block's byte texts as bytes; false, with the reason in the message,
+// The block's bytes to send: its values, with the texts that are not
+// canonical ("ab") read as hexadecimal; false, with the reason in the message,
 // when one is not hexadecimal.
 bool BlockBytes(const DataBlock& block, Block& bytes, wxString& message)
 {
-    bytes.fill(0);
-    for (size_t i = 0; i < block.bytes.size() && i < bytes.size(); ++i) {
+    bytes = block.values;
+    for (const auto& [index, text] : block.keptBytes) {
         uint32_t value = 0;
-        if (!ParseHexText(block.bytes[i], value)) {
-            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n",
-                                        block.bytes[i].str(), block.address);
+        if (!ParseHexText(text, value)) {
+            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n", text.str(),
+                                        block.address);
             return false;
         }
-        bytes[i] = static_cast<uint8_t>(value);
+        bytes[index] = static_cast<uint8_t>(value);
     }
     return true;
 }
@@ -222,11 +224,11 @@ bool ProgramManager::DoProgram(OperationState& state)
     };
     if (state.job.MemorySelectFlash) {
         state.message += "Flash: ";
-        programmed(ProgramArea(state, state.job.ProgramFlashData, MemoryArea::Flash));
+        programmed(ProgramArea(state, *state.job.ProgramFlashData, MemoryArea::Flash));
     }
     if (state.job.MemorySelectEEPROM) {
         state.message += "EEProm: ";
-        programmed(ProgramArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom));
+        programmed(ProgramArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom));
     }
     if (state.job.MemorySelectOptions) {
         state.message += "Options: ";
@@ -237,15 +239,15 @@ bool ProgramManager::DoProgram(OperationState& state)
     return result;
 }
 
-bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeData>& rows,
-                                 uint16_t area)
+bool ProgramManager::ProgramArea(OperationState& state, const RowList& rows, uint16_t area)
 {
-    const std::vector<DataBlock> blocks = GroupRows(rows);
-    if (blocks.empty()) {
+    RowBlocks blocks(rows);
+    DataBlock block;
+    if (!blocks.Next(block)) {
         state.message += "program data is empty.\n";
         return false;
     }
-    for (const DataBlock& block : blocks) {
+    do {
         if (IsStopping())
             return false;
         uint32_t address = 0;
@@ -253,10 +255,9 @@ bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeD
         if (!ReadAddress(block.address, address, state.message) ||
             !BlockBytes(block, bytes, state.message))
             return false;
-        if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.bytes.size()),
-                        bytes.data()))
+        if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.length), bytes.data()))
             return false;
-    }
+    } while (blocks.Next(block));
     return WriteEnd(state);
 }
 
@@ -306,12 +307,12 @@ bool ProgramManager::DoVerify(OperationState& state)
     bool result = true;
     if (state.job.MemorySelectFlash) {
         state.message += "Flash: ";
-        if (!VerifyArea(state, state.job.ProgramFlashData, MemoryArea::Flash))
+        if (!VerifyArea(state, *state.job.ProgramFlashData, MemoryArea::Flash))
             result = false;
     }
     if (state.job.MemorySelectEEPROM) {
         state.message += "EEProm: ";
-        if (!VerifyArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom))
+        if (!VerifyArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom))
             result = false;
     }
     if (state.job.MemorySelectOptions && !VerifyOptions(state))
@@ -321,29 +322,30 @@ bool ProgramManager::DoVerify(OperationState& state)
     return result;
 }
 
-bool ProgramManager::VerifyArea(OperationState& state, const std::vector<ShapeData>& rows,
-                                uint16_t area)
+bool ProgramManager::VerifyArea(OperationState& state, const RowList& rows, uint16_t area)
 {
-    const std::vector<DataBlock> expected = GroupRows(rows);
-    if (expected.empty()) {
+    RowBlocks expected(rows);
+    DataBlock block;
+    if (!expected.Next(block)) {
         state.message += "Verify data is empty.";
         return false;
     }
     bool equal = true;
-    for (const DataBlock& block : expected) {
+    do {
         if (IsStopping())
             return false;
         uint32_t address = 0;
         if (!ReadAddress(block.address, address, state.message))
             return false;
         Block actual{};
-        const auto length = static_cast<uint16_t>(block.bytes.size());
+        const auto length = static_cast<uint16_t>(block.length);
         if (!ReadBlock(state, area, address, length, actual.data()))
             return false;
-        // The comparison is of texts: a byte typed "ab" is not the target's "AB".
-        for (size_t i = 0; i < block.bytes.size() && equal; ++i)
-            equal = block.bytes[i] == ByteText::FromByte(actual[i]);
-    }
+        // The comparison is of texts: a byte typed "ab" is not the target's
+        // "AB", and only canonical texts are held as values.
+        equal = equal && block.keptBytes.empty() &&
+                std::equal(actual.begin(), actual.begin() + length, block.values.begin());
+    } while (expected.Next(block));
     if (!ReadEnd(state))
         return false;
     state.message += equal ? "equal.\n" : "unequal.\n";

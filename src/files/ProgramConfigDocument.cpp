@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <list>
 #include <string_view>
 
 namespace {
@@ -189,18 +190,6 @@ bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::
            reader.Text(kSpecifiedDataKey, record.SpecifiedData);
 }
 
-// Cuts a data string into byte texts of two characters; an odd length leaves
-// a last one of one character.
-bool SplitBytes(const SectionReader& reader, std::string_view key, std::string_view data,
-                std::vector<ByteText>& bytes)
-{
-    bytes.resize((data.size() + 1) / 2);
-    for (size_t index = 0; index < bytes.size(); ++index)
-        if (!reader.ByteTextValue(key, data.substr(2 * index, 2), bytes[index]))
-            return false;
-    return true;
-}
-
 // The line a member of a data section belongs to: "Address" or "Data" and the
 // line number written as std::to_string writes it. False for any other name,
 // which a data section ignores.
@@ -217,36 +206,63 @@ bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size
     return error == std::errc() && end == number.data() + number.size() && line < lineCount;
 }
 
+// The texts of one line as the document holds them.
+struct LineTexts {
+    std::string_view address;
+    std::string_view data;
+};
+
 // Line i is made of the members "Address" and "Data" followed by i; a missing
 // member leaves that part of the line empty. The members are walked once in
 // their own order rather than looked up line by line: an image has hundreds
-// of thousands of them.
-bool ReadDataLines(const Json::Value& section, const char* sectionName,
-                   std::vector<ShapeData>& lines, std::string& problem)
+// of thousands of them. The texts are looked at where the document holds
+// them and go straight into the row list.
+bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRows& rows,
+                   std::string& problem)
 {
     const SectionReader reader(section, sectionName, problem);
     if (!reader.IsObjectOrNull())
         return false;
     // A lone extra member is ignored.
     const size_t lineCount = section.size() / 2;
-    lines.assign(lineCount, ShapeData());
-    if (section.isNull())
-        return true;
-    std::string storage;
-    std::string_view data;
-    for (auto member = section.begin(); member != section.end(); ++member) {
-        const char* end = nullptr;
-        const char* begin = member.memberName(&end);
-        const std::string_view name(begin, static_cast<size_t>(end - begin));
-        bool isAddress = false;
-        size_t line = 0;
-        if (!LineOfMember(name, lineCount, isAddress, line))
-            continue;
-        if (isAddress ? !reader.MemberText(*member, name, lines[line].address)
-                      : !reader.MemberTextView(*member, name, storage, data) ||
-                            !SplitBytes(reader, name, data, lines[line].bytes))
-            return false;
+    std::vector<LineTexts> lines(lineCount);
+    // Values that are not strings (a number where a text is expected) are
+    // converted; they are rare, and a list keeps their texts in place.
+    std::list<std::string> converted;
+    size_t dataLength = 0;
+    if (!section.isNull()) {
+        for (auto member = section.begin(); member != section.end(); ++member) {
+            const char* end = nullptr;
+            const char* begin = member.memberName(&end);
+            const std::string_view name(begin, static_cast<size_t>(end - begin));
+            bool isAddress = false;
+            size_t line = 0;
+            if (!LineOfMember(name, lineCount, isAddress, line))
+                continue;
+            std::string storage;
+            std::string_view text;
+            if (!reader.MemberTextView(*member, name, storage, text))
+                return false;
+            if (!storage.empty())
+                text = converted.emplace_back(std::move(storage));
+            if (isAddress) {
+                lines[line].address = text;
+                continue;
+            }
+            if (text.find('\0') != std::string_view::npos) {
+                problem = std::string(sectionName) + "/" + std::string(name) +
+                          ": a data text holding a NUL does not fit one value";
+                return false;
+            }
+            lines[line].data = text;
+            dataLength += (text.size() + 1) / 2;
+        }
     }
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineTexts& line : lines)
+        builder.AddTextRow(line.address, line.data);
+    rows = builder.Build();
     return true;
 }
 
@@ -286,6 +302,25 @@ bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::str
            ReadDataLines(root[ConfigSection::kEepromData], ConfigSection::kEepromData,
                          record.ProgramEEPROMData, problem) &&
            ReadOptions(root[ConfigSection::kOptionsData], record.ProgramOptionsData, problem);
+}
+
+bool DataSectionIsRows(const Json::Value& section, size_t rowCount)
+{
+    if (!section.isObject() || section.size() != 2 * rowCount)
+        return false;
+    // 2n distinct names, each "Address" or "Data" and a line below n: every
+    // line has both members, and there is nothing else.
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        bool isAddress = false;
+        size_t line = 0;
+        if (!member->isString() ||
+            !LineOfMember(std::string_view(begin, static_cast<size_t>(end - begin)), rowCount,
+                          isAddress, line))
+            return false;
+    }
+    return true;
 }
 
 Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
@@ -354,20 +389,23 @@ void AppendMember(std::string& out, const char* prefix, size_t number, std::stri
 
 } // namespace
 
-std::string DataSectionText(const std::vector<ShapeData>& lines)
+std::string DataSectionText(const RowList& rows)
 {
-    const std::vector<size_t> order = NumbersInNameOrder(lines.size());
+    const std::vector<size_t> order = NumbersInNameOrder(rows.size());
     std::string out = "\n\t{\n";
-    out.reserve(lines.size() * 72);
+    // Per row: two member names, quotes and separators, the address, two
+    // characters per byte.
+    out.reserve(rows.size() * 48 + 2 * rows.ByteCount() + 8);
     for (size_t number : order) {
-        AppendMember(out, kAddressPrefix, number, lines[number].address);
+        const std::string* kept = rows.KeptAddress(number);
+        AppendMember(out, kAddressPrefix, number,
+                     kept != nullptr ? *kept : FormatAddressText(rows.Address(number)));
         out += ",\n";
     }
     std::string data;
     for (size_t index = 0; index < order.size(); ++index) {
         data.clear();
-        for (const ByteText& byte : lines[order[index]].bytes)
-            data.append(byte.view());
+        rows.AppendByteTexts(order[index], data);
         AppendMember(out, kDataPrefix, order[index], data);
         out += index + 1 < order.size() ? ",\n" : "\n";
     }

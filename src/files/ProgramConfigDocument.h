@@ -23,6 +23,10 @@ inline constexpr char kSettings[] = "ProgramSettings";
 // held as a byte text; `problem` then names the value and says why.
 bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem);
 
+// Whether a data section holds exactly the members of `rowCount` lines, all
+// texts: then writing it from the rows read from it gives it back whole.
+bool DataSectionIsRows(const Json::Value& section, size_t rowCount);
+
 // The sections as a save rebuilds them from a record.
 Json::Value MakeSettingsSection(const ProgramConfigRecord& record);
 Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
@@ -32,7 +36,7 @@ Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
 // colon to its closing brace. A large image has hundreds of thousands of
 // members; building them as JsonCpp values first would cost as much again as
 // writing them.
-std::string DataSectionText(const std::vector<ShapeData>& lines);
+std::string DataSectionText(const RowList& rows);
 
 // The string an option line is stored as: its literal value ("0x1F"), or "S:"
 // and its choice index for a choice option.

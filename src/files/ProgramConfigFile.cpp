@@ -96,11 +96,28 @@ bool ProgramConfigFile::Load(const wxString& path)
     if (result == ConfigLoadResult::Loaded) {
         m_record = std::move(record);
         m_root = std::move(root);
+        ReleaseDataSections();
     } else {
         m_record = ProgramConfigRecord();
         m_root = Json::Value(Json::objectValue);
     }
     return result == ConfigLoadResult::Loaded;
+}
+
+// The document's data sections are the rows the record now holds: they are
+// written from those rows (shared with the job) instead of being kept twice.
+void ProgramConfigFile::ReleaseDataSections()
+{
+    const std::pair<const char*, const SharedRows*> sections[] = {
+        {ConfigSection::kFlashData, &m_record.ProgramFlashData},
+        {ConfigSection::kEepromData, &m_record.ProgramEEPROMData},
+    };
+    for (const auto& [section, rows] : sections) {
+        if (!DataSectionIsRows(m_root[section], rows->size()) || rows->empty())
+            continue;
+        m_root[section] = MarkerOf(section);
+        m_rebuiltSections[section] = *rows;
+    }
 }
 
 ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Value& root,
@@ -193,12 +210,12 @@ bool ProgramConfigFile::MergeChanges(const ProgramConfigRecord& record)
 }
 
 // An emptied list keeps its section as it was.
-bool ProgramConfigFile::MergeDataLines(const std::vector<ShapeData>& lines,
-                                       std::vector<ShapeData>& held, const char* section)
+bool ProgramConfigFile::MergeDataLines(const SharedRows& rows, SharedRows& held,
+                                       const char* section)
 {
-    if (lines == held)
+    if (rows == held)
         return false;
-    held = lines;
+    held = rows;
     if (!held.empty()) {
         m_root[section] = MarkerOf(section);
         m_rebuiltSections[section] = held;
@@ -210,7 +227,7 @@ bool ProgramConfigFile::WriteDocument() const
 {
     std::string text = WriteText(m_root);
     for (const auto& [section, lines] : m_rebuiltSections) {
-        if (!ReplaceMarker(text, section, DataSectionText(lines)))
+        if (!ReplaceMarker(text, section, DataSectionText(*lines)))
             return false;
     }
     return ReplaceFileContents(GetFileName(), text);

@@ -58,9 +58,9 @@ public:
 
 private:
     ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root, std::string& problem);
+    void ReleaseDataSections();
     bool MergeChanges(const ProgramConfigRecord& record);
-    bool MergeDataLines(const std::vector<ShapeData>& lines, std::vector<ShapeData>& held,
-                        const char* section);
+    bool MergeDataLines(const SharedRows& rows, SharedRows& held, const char* section);
     bool WriteDocument() const;
 
     // Guards everything below: the file thread loads and saves, and the
@@ -70,7 +70,8 @@ private:
     Json::Value m_root{Json::objectValue};
     // The data sections a save rebuilt, by section name: the document holds
     // a marker in their place and they are written from these lines.
-    std::map<std::string, std::vector<ShapeData>> m_rebuiltSections;
+    // They share their rows with the held record (and with the job).
+    std::map<std::string, SharedRows> m_rebuiltSections;
     ConfigLoadResult m_loadResult = ConfigLoadResult::NotFound;
     wxString m_errorDetail;
     // The held record has changes the file does not have yet.

@@ -131,7 +131,8 @@ TEST_F(OperationsTest, VerifyComparesTexts)
     EXPECT_EQ(LastLog().text, "Flash: unequal.\n");
     EXPECT_EQ(LastLog().level, LevelSuccess) << "a difference is a successful check";
 
-    Job().ProgramFlashData[0].bytes = {"AB"};
+    row.bytes = {"AB"};
+    Job().ProgramFlashData = {row};
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartVerify(); }));
     EXPECT_EQ(LastLog().text, "Flash: equal.\n");
 }
@@ -208,8 +209,9 @@ TEST_F(OperationsTest, RowsThatCannotBeSentAreNamed)
         {"a byte text that is not hexadecimal",
          {true, false, false},
          [](ProgramConfigRecord& job) {
-             job.ProgramFlashData = FlashRows(kFlash, 1);
-             job.ProgramFlashData[0].bytes[3] = "G1";
+             std::vector<ShapeData> rows = FlashRows(kFlash, 1);
+             rows[0].bytes[3] = "G1";
+             job.ProgramFlashData = rows;
          },
          "Flash: Invalid data \"G1\" in the block at 0x08000000.\n"},
     };

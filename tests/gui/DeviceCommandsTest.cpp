@@ -83,14 +83,14 @@ TEST_F(DeviceCommandsTest, ConnectProgramAndVerifyASampleImageThroughTheToolBar)
     ProgramConfigRecord& job = m_frame->Manager().Config();
     job.MemorySelectFlash = true;
     job.MemorySelectEEPROM = job.MemorySelectOptions = false;
-    job.ProgramFlashData.clear();
+    RowListBuilder rows;
     for (uint32_t row = 0; row < 8; ++row) {
-        ShapeData line;
-        line.address = FormatAddressText(0x08000000 + row * 16);
+        uint8_t bytes[16];
         for (uint32_t i = 0; i < 16; ++i)
-            line.bytes.push_back(ByteText::FromByte(static_cast<uint8_t>(row * 16 + i + 1)));
-        job.ProgramFlashData.push_back(line);
+            bytes[i] = static_cast<uint8_t>(row * 16 + i + 1);
+        rows.AddRow(0x08000000 + row * 16, bytes, sizeof bytes);
     }
+    job.ProgramFlashData = rows.Build();
     auto* gauge = FindControl<wxGauge>("m_gaugeProgress");
     ASSERT_NE(gauge, nullptr);
 
