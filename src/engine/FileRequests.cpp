@@ -16,7 +16,7 @@ void LoadProgramConfigRequest::Execute()
 void LoadProgramConfigRequest::Complete()
 {
     if (m_owner)
-        m_owner->OnConfigLoaded(m_result, m_state, m_loaded);
+        m_owner->OnConfigLoaded(m_result, m_state, m_loaded, m_path);
 }
 
 SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, const wxString& path,

@@ -127,7 +127,9 @@ public:
     void OnConnectDone(bool ok, const OperationState& state);
     void OnOperationDone(bool ok, const OperationState& state);
     void OnGuardFailed(const OperationState& state);
-    void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded);
+    // `path` becomes the configuration's path only when the load succeeded.
+    void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,
+                        const wxString& path);
     void OnConfigSaved(bool ok, const OperationState& state);
     void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
     void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);

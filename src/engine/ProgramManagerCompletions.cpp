@@ -53,7 +53,6 @@ void ProgramManager::StartVerify()
 
 void ProgramManager::StartLoadProgramConfig(const wxString& path)
 {
-    m_configPath = path;
     Post(WorkerQueue::File, kFilePulseMs, new LoadProgramConfigRequest(this, path));
 }
 
@@ -138,7 +137,7 @@ void ProgramManager::OnOperationDone(bool ok, const OperationState& state)
 }
 
 void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
-                                    ProgramConfigRecord& loaded)
+                                    ProgramConfigRecord& loaded, const wxString& path)
 {
     StopProgressPulse();
     if (!ok) {
@@ -150,6 +149,7 @@ void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
         return;
     }
     m_config = std::move(loaded);
+    m_configPath = path;
     m_flashReadBack = false;
     if (m_window)
         m_window->Log(state.message, LevelSuccess);

@@ -34,8 +34,10 @@ bool ProgramManager::LoadProgramConfig(const wxString& path, OperationState& sta
                                        ProgramConfigRecord& loaded)
 {
     state.message.clear();
-    std::shared_ptr<ProgramConfigFile> file =
-        AppFileFactory::GetInstance().GetFileAs<ProgramConfigFile>(PROGRAM_CONFIG_FILE, path);
+    // A file that does not load must not become the kept configuration: the
+    // next Save would go to it instead of to the job's own file.
+    std::shared_ptr<ProgramConfigFile> file = std::dynamic_pointer_cast<ProgramConfigFile>(
+        AppFileFactory::GetInstance().GetFileKeptIfOk(PROGRAM_CONFIG_FILE, path));
     if (!file || !file->IsOk()) {
         state.message += "Failed to load config!";
         if (file) {

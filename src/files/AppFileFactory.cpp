@@ -88,11 +88,20 @@ std::shared_ptr<AppFile> AppFileFactory::GetFile(int kind, const wxString& name)
     const FileKindRule rule = RuleOfKind(kind);
     if (!rule.kept)
         return Create(kind, ownName);
-    return GetKeptFile(kind, rule.renewal, ownName);
+    return GetKeptFile(kind, rule.renewal, ownName, false);
+}
+
+std::shared_ptr<AppFile> AppFileFactory::GetFileKeptIfOk(int kind, const wxString& name)
+{
+    const wxString ownName(name); // NOLINT(performance-unnecessary-copy-initialization)
+    const FileKindRule rule = RuleOfKind(kind);
+    if (!rule.kept)
+        return Create(kind, ownName);
+    return GetKeptFile(kind, rule.renewal, ownName, true);
 }
 
 std::shared_ptr<AppFile> AppFileFactory::GetKeptFile(int kind, Renewal renewal,
-                                                     const wxString& name)
+                                                     const wxString& name, bool onlyIfOk)
 {
     wxCHECK_MSG(kind >= 0 && kind < kKeptKindSlots, Create(kind, name), "kept kind without a slot");
     // Declared before the lock: a replaced object is released after the lock
@@ -102,8 +111,11 @@ std::shared_ptr<AppFile> AppFileFactory::GetKeptFile(int kind, Renewal renewal,
     Slot& slot = m_slots[static_cast<size_t>(kind)];
     std::lock_guard<std::mutex> lock(slot.mutex);
     if (NeedsNewFile(renewal, slot.file.get(), name)) {
+        std::shared_ptr<AppFile> made = Create(kind, name);
+        if (onlyIfOk && !made->IsOk())
+            return made;
         replaced = std::move(slot.file);
-        slot.file = Create(kind, name);
+        slot.file = std::move(made);
     }
     return slot.file;
 }

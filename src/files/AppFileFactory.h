@@ -31,6 +31,11 @@ public:
     // The object of that kind for that name, by the kind's rule. Never null.
     std::shared_ptr<AppFile> GetFile(int kind, const wxString& name);
 
+    // GetFile, except that a new object takes the kept one's place only when
+    // it loaded (IsOk). A file that failed to load is handed to the caller
+    // alone; the kept object, and so the name a later save goes to, stays.
+    std::shared_ptr<AppFile> GetFileKeptIfOk(int kind, const wxString& name);
+
     // GetFile cast to the class the kind makes; null if it makes another.
     template <class File>
     std::shared_ptr<File> GetFileAs(int kind, const wxString& name)
@@ -51,7 +56,8 @@ private:
     };
 
     std::shared_ptr<AppFile> Create(int kind, const wxString& name) const;
-    std::shared_ptr<AppFile> GetKeptFile(int kind, Renewal renewal, const wxString& name);
+    std::shared_ptr<AppFile> GetKeptFile(int kind, Renewal renewal, const wxString& name,
+                                         bool onlyIfOk);
 
     // Guards m_creators.
     mutable std::mutex m_creatorsMutex;

@@ -4,7 +4,10 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/textfile.h>
+
+#include "FileContents.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,11 +55,14 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& path)
     return config;
 }
 
-IniEntryOrder ReadEntryOrder(const wxString& path)
+// Reading the text through `conv` leaves in it what the text was written in
+// (its byte-order mark, or ISO-8859-1 for text that is not UTF-8), so that a
+// save writes the file back the same way.
+IniEntryOrder ReadEntryOrder(const wxString& path, const wxMBConv& conv)
 {
     IniEntryOrder order;
     wxTextFile text;
-    if (path.empty() || !wxFileName::FileExists(path) || !text.Open(path, BomKeepingConv()))
+    if (path.empty() || !wxFileName::FileExists(path) || !text.Open(path, conv))
         return order;
     for (size_t index = 0; index < text.GetLineCount(); ++index)
         order.AddLine(text.GetLine(index));
@@ -77,17 +83,17 @@ std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
 } // namespace
 
 AppInitFile::AppInitFile(const wxString& path)
+    : m_path(path), m_conv(std::make_unique<BomKeepingConv>())
 {
     wxLogNull quiet;
     m_config = OpenConfig(path);
-    m_entryOrder = ReadEntryOrder(path);
+    m_entryOrder = ReadEntryOrder(path, *m_conv);
 }
 
 AppInitFile::~AppInitFile()
 {
     std::lock_guard<std::mutex> lock(m_configMutex);
-    wxLogNull quiet;
-    m_config->Flush();
+    SaveLocked();
     m_config.reset();
 }
 
@@ -133,11 +139,38 @@ void AppInitFile::WriteText(const wxString& key, const wxString& value)
     std::lock_guard<std::mutex> lock(m_configMutex);
     wxLogNull quiet;
     m_config->Write(key, value);
+    m_dirty = true;
 }
 
 bool AppInitFile::Flush()
 {
     std::lock_guard<std::mutex> lock(m_configMutex);
+    return SaveLocked();
+}
+
+bool AppInitFile::SaveLocked()
+{
+    if (!m_dirty || m_path.empty())
+        return true;
+    // wxFileConfig's own Flush deletes the file before it renames its
+    // unsynced temporary file into place, so a kill in between leaves no file
+    // at all. Its lines are taken from it instead and saved the safe way, in
+    // the text's own encoding as a whole (line by line, a UTF-16 file would
+    // gain a byte-order mark per line).
+    // Save also marks wxFileConfig clean, so its destructor never writes the
+    // file its own way.
     wxLogNull quiet;
-    return m_config->Flush();
+    wxMemoryOutputStream lines;
+    if (!m_config->Save(lines, wxConvUTF8))
+        return false;
+    const wxStreamBuffer& buffer = *lines.GetOutputStreamBuffer();
+    const wxString text =
+        wxString::FromUTF8(static_cast<const char*>(buffer.GetBufferStart()), lines.GetSize());
+    const wxScopedCharBuffer bytes = text.mb_str(*m_conv);
+    if (!text.empty() && bytes.length() == 0)
+        return false;
+    if (!ReplaceFileContents(m_path, std::string(bytes.data(), bytes.length())))
+        return false;
+    m_dirty = false;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class wxFileConfig;
+class wxMBConv;
 
 // Base of the settings-style files: one INI file read and written through
 // wxFileConfig, with no global file, and its encoding found from the text (a
@@ -34,10 +35,20 @@ public:
 
 protected:
     void WriteText(const wxString& key, const wxString& value);
-    // Writes pending changes to the file now; false when that failed.
+    // Writes pending changes to the file now, replacing it whole (temporary
+    // file, synced, renamed over it); false when that failed, and the file is
+    // then as it was.
     bool Flush();
 
 private:
+    bool SaveLocked();
+
+    const wxString m_path;
+    // The conversion the file was read with; it writes the file back in the
+    // same encoding.
+    std::unique_ptr<wxMBConv> m_conv;
+    // Whether anything was written since the file was read or last saved.
+    bool m_dirty = false;
     // wxFileConfig moves its current group even to read a value, so every use
     // of the configuration object, reads included, holds this.
     mutable std::mutex m_configMutex;

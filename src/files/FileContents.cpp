@@ -1,25 +1,80 @@
 #include "FileContents.h"
 
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #ifdef __UNIX__
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #endif
 
 #include <new>
 
 namespace {
 
+// mkstemp's XXXXXX: the part of a temporary file's name that varies.
+constexpr size_t kTempSuffixLength = 6;
+
+// The folder a file lies in; "." for a bare name, so that its temporary file
+// goes beside it rather than into the system's temporary folder.
+wxString FolderOf(const wxString& path)
+{
+    const wxString folder = wxFileName(path).GetPath();
+    return folder.empty() ? wxString(".") : folder;
+}
+
+// ".NAME": what every temporary file of `path` starts with.
+wxString TempPrefixOf(const wxString& path)
+{
+    return "." + wxFileName(path).GetFullName();
+}
+
 // A temporary file beside `path` (same folder, so the rename stays on one file
-// system and is atomic), opened for writing.
+// system and is atomic), opened for writing: ".NAME" and six characters.
 wxString CreateSiblingTempFile(const wxString& path, wxFile& file)
 {
-    const wxFileName target(path);
-    wxFileName prefix(target.GetPath(), "." + target.GetFullName() + ".");
+    // CreateTempFileName drops what follows the prefix's last dot, so the
+    // dot keeps the whole name.
+    const wxFileName prefix(FolderOf(path), TempPrefixOf(path) + ".");
     return wxFileName::CreateTempFileName(prefix.GetFullPath(), &file);
+}
+
+// Whether a name is one of `prefix` followed by mkstemp's six characters.
+bool IsTempName(const wxString& name, const wxString& prefix)
+{
+    if (name.length() != prefix.length() + kTempSuffixLength || !name.StartsWith(prefix))
+        return false;
+    for (size_t index = prefix.length(); index < name.length(); ++index) {
+        if (!wxIsalnum(name[index]))
+            return false;
+    }
+    return true;
+}
+
+// A save killed between creating its temporary file and the rename leaves the
+// temporary file behind; nothing else ever removes it.
+void RemoveLeftoverTempFiles(const wxString& path)
+{
+    const wxString folder = FolderOf(path);
+    const wxString prefix = TempPrefixOf(path);
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return;
+    std::vector<wxString> leftovers;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name)) {
+        if (IsTempName(name, prefix))
+            leftovers.push_back(name);
+    }
+    for (const wxString& leftover : leftovers)
+        wxRemoveFile(wxFileName(folder, leftover).GetFullPath());
 }
 
 // mkstemp makes the temporary file private; the replaced file keeps the
@@ -38,12 +93,40 @@ void CopyPermissions(const wxString& from, const wxString& to)
 #endif
 }
 
+// wxFile::Flush forces the bytes to disk (fsync), not only out of the process.
 bool WriteAndSync(wxFile& file, const std::string& contents)
 {
     if (!contents.empty() && file.Write(contents.data(), contents.size()) != contents.size())
         return false;
     const bool flushed = file.Flush();
     return file.Close() && flushed;
+}
+
+// Renames in one step. wxRenameFile falls back to copying when the rename
+// fails, and a copy can be cut off halfway.
+bool RenameOver(const wxString& from, const wxString& to)
+{
+#ifdef __UNIX__
+    return std::rename(from.fn_str(), to.fn_str()) == 0;
+#else
+    return wxRenameFile(from, to, true);
+#endif
+}
+
+// The rename is a change of the folder: until the folder is on disk, a power
+// loss may bring back the old name, or neither. A file system that cannot
+// sync a folder has nothing more to do, so a failure here is not the save's.
+void SyncFolderOf(const wxString& path)
+{
+#ifdef __UNIX__
+    const int folder = open(FolderOf(path).fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    fsync(folder);
+    close(folder);
+#else
+    wxUnusedVar(path);
+#endif
 }
 
 } // namespace
@@ -76,13 +159,16 @@ bool ReadFileContents(const wxString& path, std::string& contents)
 bool ReplaceFileContents(const wxString& path, const std::string& contents)
 {
     wxLogNull quiet;
+    RemoveLeftoverTempFiles(path);
     wxFile file;
     const wxString tempPath = CreateSiblingTempFile(path, file);
     if (tempPath.empty())
         return false;
     CopyPermissions(path, tempPath);
-    if (WriteAndSync(file, contents) && wxRenameFile(tempPath, path, true))
+    if (WriteAndSync(file, contents) && RenameOver(tempPath, path)) {
+        SyncFolderOf(path);
         return true;
+    }
     if (file.IsOpened())
         file.Close();
     wxRemoveFile(tempPath);

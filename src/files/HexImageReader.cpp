@@ -164,6 +164,10 @@ HexImageReader::Next HexImageReader::ApplyRecord(const char* record, int type, u
     const size_t length = RecordLength(count);
     switch (type) {
     case kData: {
+        // A record without bytes puts nothing anywhere; as a line of its own
+        // it would only cost memory (a file of them is millions of lines).
+        if (count == 0)
+            return Next::Continue;
         const uint64_t start = m_base + offset;
         if (start + static_cast<uint64_t>(count) > m_addressLimit)
             return Fail(ImageStatus::kOverAddress, record, length,

@@ -96,8 +96,12 @@ public:
     bool Integer(const std::string& key, int32_t& value) const
     {
         const Json::Value* member = Member(m_section, key);
-        if (!Accepts(member, key, Json::intValue, "an integer"))
+        // JsonCpp converts 1.5 and true to an integer without a word; only a
+        // whole number in range (or null, read as 0) is an integer here.
+        if (member != nullptr && !member->isNull() && !member->isInt()) {
+            m_problem = Where(key) + Quote(*member) + " is not an integer";
             return false;
+        }
         value = member != nullptr ? member->asInt() : 0;
         return true;
     }
@@ -138,6 +142,14 @@ public:
         storage = member.asString();
         text = storage;
         return true;
+    }
+
+    // Fails the load over a text that is not what its member holds.
+    bool Refuse(std::string_view key, std::string_view text, const char* why) const
+    {
+        m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
+                    (text.size() > 40 ? "...\" " : "\" ") + why;
+        return false;
     }
 
     // A text that becomes one byte text of a line.
@@ -188,6 +200,45 @@ bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::
     return reader.Integer(kEraseTypeKey, record.EraseType) &&
            reader.Text(kSpecifiedAddressKey, record.SpecifiedAddress) &&
            reader.Text(kSpecifiedDataKey, record.SpecifiedData);
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool AllHexDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+// A data string is pairs of hexadecimal digits. Any other data would only be
+// found wrong when the job is programmed: an odd length, read as a last byte
+// of one digit, would even be sent as a byte of its own.
+bool CheckData(const SectionReader& reader, std::string_view key, std::string_view data)
+{
+    if (data.size() % 2 != 0 || !AllHexDigits(data))
+        return reader.Refuse(key, data,
+                             data.size() % 2 != 0 ? "has an odd number of digits"
+                                                  : "is not hexadecimal bytes");
+    return true;
+}
+
+// A line's address: hexadecimal digits, with or without "0x", whose value
+// fits 32 bits. A line may lack its address only when it has no data either.
+bool CheckAddress(const SectionReader& reader, size_t line, std::string_view address, bool hasData)
+{
+    const std::string key = std::string(kAddressPrefix) + std::to_string(line);
+    std::string_view digits = address;
+    if (digits.empty())
+        return !hasData || reader.Refuse(key, digits, "is missing for data");
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    const size_t significant = digits.find_first_not_of('0');
+    const bool fits = significant == std::string_view::npos || digits.size() - significant <= 8;
+    if (digits.empty() || !AllHexDigits(digits) || !fits)
+        return reader.Refuse(key, address, "is not a hexadecimal address");
+    return true;
 }
 
 // The line a member of a data section belongs to: "Address" or "Data" and the
@@ -249,15 +300,15 @@ bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRo
                 lines[line].address = text;
                 continue;
             }
-            if (text.find('\0') != std::string_view::npos) {
-                problem = std::string(sectionName) + "/" + std::string(name) +
-                          ": a data text holding a NUL does not fit one value";
+            if (!CheckData(reader, name, text))
                 return false;
-            }
             lines[line].data = text;
             dataLength += (text.size() + 1) / 2;
         }
     }
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+            return false;
     RowListBuilder builder;
     builder.Reserve(lineCount, dataLength);
     for (const LineTexts& line : lines)

@@ -53,9 +53,10 @@ TEST_F(ProgramConfigTest, AChangedRecordReadsBackAsWritten)
     changed.SpecifiedIncreaseEnable = true;
     changed.UserExternalPower = true;
     changed.TargetFile = "C:\\jobs\\image.hex";
+    // Data rows hold hexadecimal texts only: anything else fails the load.
     changed.ProgramFlashData = {DataLine("0x00000000", {"DE", "AD"}), DataLine("", {}),
-                                DataLine("\"quoted\" \\", {"\t\"", "\xC3\xA9", "\x01\\"})};
-    changed.ProgramEEPROMData = {DataLine("0x00400000", {"1"})};
+                                DataLine("10", {"0a", "Bc"})};
+    changed.ProgramEEPROMData = {DataLine("0x00400000", {"01"})};
     changed.ProgramOptionsData = {OptionLine("RESET_PIN", "S:1", false, 2),
                                   OptionLine("USER_BYTE", "", true)};
 
@@ -174,15 +175,15 @@ TEST_F(ProgramConfigTest, DataMembersBecomeLinesOfTwoCharacterBytes)
         {"an odd count of members ignores the last",
          R"({"Address0":"0x0","Data0":"01","Address1":"0x10","Data1":"02","Address2":"0x20"})",
          {DataLine("0x0", {"01"}), DataLine("0x10", {"02"})}},
-        {"an odd-length data string ends in a one-character byte",
-         R"({"Address0":"0x0","Data0":"ABCDEF1"})",
-         {DataLine("0x0", {"AB", "CD", "EF", "1"})}},
+        {"lower-case digits and an address without prefix",
+         R"({"Address0":"8000","Data0":"abCD"})",
+         {DataLine("8000", {"ab", "CD"})}},
         {"lines are found by number, not by position",
          R"({"Data0":"01","Address0":"0x0","Other":"x","Address7":"0x70"})",
          {DataLine("0x0", {"01"}), DataLine("", {})}},
         {"numbers convert to texts",
-         R"({"Address0":16,"Data0":true})",
-         {DataLine("16", {"tr", "ue"})}},
+         R"({"Address0":16,"Data0":1234})",
+         {DataLine("16", {"12", "34"})}},
         {"null reads as an empty text", R"({"Address0":null,"Data0":""})", {DataLine("", {})}},
         {"an empty object is no line", "{}", {}},
     };

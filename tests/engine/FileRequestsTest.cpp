@@ -64,13 +64,32 @@ TEST_F(FileRequestsTest, LoadingAConfigurationReplacesTheJob)
 
 TEST_F(FileRequestsTest, AnUnusableConfigurationFailsAndKeepsTheJob)
 {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* named; // what the log must name
+    } rows[] = {
+        {"a file cut short", "{ \"ProgramSettings\" : { \"BlankCheck\" : tr", "Line 1"},
+        {"data of odd length", R"({"ProgramFlashData":{"Address0":"0x08000000","Data0":"A5A"}})",
+         "ProgramFlashData/Data0: \"A5A\""},
+        {"an address that is not hexadecimal",
+         R"({"ProgramEEPROMData":{"Address0":"0x0810000G","Data0":"A5"}})",
+         "ProgramEEPROMData/Address0"},
+        {"an erase type that is no integer", R"({"ProgramSettings":{"EraseType":1.5}})",
+         "ProgramSettings/EraseType"},
+    };
     Job().ProgramFlashData = FlashRows(0x08000000, 2);
-    const wxString path = Write("cut.pcf", "{ \"ProgramSettings\" : { \"BlankCheck\" : tr");
-    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
-    EXPECT_EQ(LastLog().text.rfind("Failed to load config!", 0), 0u) << LastLog().text;
-    EXPECT_EQ(LastLog().level, LevelError);
-    EXPECT_EQ(Job().ProgramFlashData.size(), 2u);
-    EXPECT_EQ(m_window.configurationsShown, 0);
+    const ProgramConfigRecord before = Job();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const wxString path = Write("bad.pcf", row.text);
+        ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+        EXPECT_EQ(LastLog().text.rfind("Failed to load config!", 0), 0u) << LastLog().text;
+        EXPECT_NE(LastLog().text.find(row.named), std::string::npos) << LastLog().text;
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(Job(), before);
+        EXPECT_EQ(m_window.configurationsShown, 0);
+    }
 }
 
 TEST_F(FileRequestsTest, SavingWritesTheJobBack)
@@ -87,6 +106,29 @@ TEST_F(FileRequestsTest, SavingWritesTheJobBack)
     ASSERT_TRUE(reread.IsOk());
     EXPECT_FALSE(reread.GetRecord().Verify);
     EXPECT_EQ(reread.GetRecord().ProgramTimes, "25");
+}
+
+// A failed Open leaves the job and its file as they were: the next Save goes
+// to the job's own file, and the broken file is never written.
+TEST_F(FileRequestsTest, ASaveAfterAFailedOpenWritesTheJobsOwnFile)
+{
+    const wxString path = CopyOfDemoJob();
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(path); }));
+    const ProgramConfigRecord loaded = Job();
+    const std::string brokenText = "{ \"ProgramSettings\" : { \"Verify\" : tr";
+    const wxString broken = Write("broken.pcf", brokenText);
+    ASSERT_TRUE(Run([&](ProgramManager& m) { m.StartLoadProgramConfig(broken); }));
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(Job(), loaded) << "a failed Open changes the job";
+    EXPECT_EQ(m_manager->ConfigPath(), path) << "a failed Open changes the job's path";
+
+    Job().ProgramTimes = "7";
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartSaveProgramConfig(); }));
+    EXPECT_EQ(LastLog().text, "Save config: \"" + path.ToStdString() + "\".");
+    EXPECT_EQ(LastLog().level, LevelSuccess);
+    EXPECT_EQ(ProgramConfigFile(path).GetRecord().ProgramTimes, "7");
+    std::ifstream brokenFile((m_folder / "broken.pcf").string(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(brokenFile), {}), brokenText);
 }
 
 TEST_F(FileRequestsTest, ImageLoads)

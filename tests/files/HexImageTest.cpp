@@ -87,9 +87,10 @@ std::vector<HexCase> Cases()
          "; made by hand\r\n" + DataRecord(0x0000, {0x01}) + " trailing words\r\n\r\n" + kEnd,
          {Line("0x00000000", "01")},
          ImageStatus::kSuccess},
-        {"a data record without bytes still makes its line",
-         DataRecord(0x0100, {}) + "\r\n" + kEnd,
-         {Line("0x00000100", "")},
+        {"data records without bytes add no line, wherever they point",
+         DataRecord(0x0100, {}) + "\r\n" + DataRecord(0x0000, {0x01}) + "\r\n" +
+             DataRecord(0xFFFF, {}) + "\r\n" + kEnd,
+         {Line("0x00000000", "01")},
          ImageStatus::kSuccess},
         {"the largest byte count, 255, makes one line of 255 bytes",
          DataRecord(0x0000, Counting(255)) + "\r\n" + kEnd,

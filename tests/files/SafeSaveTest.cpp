@@ -1,0 +1,262 @@
+// Saving the settings and job files: the file is replaced in one step, never
+// missing, and survives a kill at any moment. A child process saves with
+// SaveWatch preloaded, which writes down its fsync and rename calls and can
+// stop it right before the rename, where the test kills it.
+
+#include "AppConfigFile.h"
+#include "FileContents.h"
+#include "ProgramConfigFile.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const std::string kSettings = "; installation settings\n[AppSettings]\nLanguage=en\n"
+                              "AppTitle=Velk Programmer\nVersion=1.4.2\nfw_Version=2.0.0.1\n";
+const std::string kJob = R"({
+	"ProgramFlashData" : { "Address0" : "0x08000000", "Data0" : "A55A" },
+	"ProgramSettings" : { "MemoryDeviceName" : "QZ8N16", "Programming" : true }
+}
+)";
+
+struct ChildOptions {
+    wxString folder;           // the child's working folder; empty: the test's
+    bool stopAtRename = false; // SIGSTOP right before the rename
+    wxString log;              // where SaveWatch writes down the calls
+};
+
+// Starts the save child: `what` is "settings" or "job".
+pid_t StartSaveChild(const char* what, const wxString& path, const ChildOptions& options)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    environment.push_back(std::string("LD_PRELOAD=") + VELK_SAVE_WATCH);
+    // The sanitizer builds want their runtime first among the preloaded.
+    environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+    environment.push_back("VELK_SAVE_LOG=" + options.log.ToStdString());
+    if (options.stopAtRename)
+        environment.push_back("VELK_STOP_AT_RENAME=1");
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::string program = VELK_SAVE_CHILD, kind = what, target = path.ToStdString();
+    char* argv[] = {program.data(), kind.data(), target.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.fn_str());
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    return error == 0 ? child : -1;
+}
+
+// Waits, bounded, until the child stops or ends; its wait status.
+int WaitForChild(pid_t child)
+{
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t done = waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (done == child)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the save child neither stopped nor ended in 30 s";
+    return status;
+}
+
+std::vector<std::string> LogLines(const ScratchFolder& scratch)
+{
+    std::istringstream text(scratch.Read("save.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The names in the folder other than the save log.
+std::vector<wxString> FolderNames(const wxString& folder)
+{
+    std::vector<wxString> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name)) {
+        if (name != "save.log")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct SavedFile {
+    const char* kind;
+    const char* name;
+    std::string before;
+    // Saves in this process, as the next run of the program would.
+    std::function<void(const wxString& path)> saveAgain;
+    // What the file says after its save, in one word.
+    std::function<wxString(const wxString& path)> savedValue;
+    const char* valueAfterSave;
+};
+
+const std::vector<SavedFile>& SavedFiles()
+{
+    static const std::vector<SavedFile> files = {
+        {"settings", "app.prog", kSettings,
+         [](const wxString& path) {
+             AppConfigFile settings(path);
+             settings.SetLanguage("ch");
+             settings.Save();
+         },
+         [](const wxString& path) { return AppConfigFile(path).GetLanguage(); }, "ch"},
+        {"job", "job.pcf", kJob,
+         [](const wxString& path) {
+             ProgramConfigFile job(path);
+             ProgramConfigRecord record = job.GetRecord();
+             record.MemoryDeviceName = "Saved";
+             EXPECT_EQ(job.SaveRecord(record), ConfigSaveResult::Written);
+         },
+         [](const wxString& path) {
+             return wxString(ProgramConfigFile(path).GetRecord().MemoryDeviceName);
+         },
+         "Saved"},
+    };
+    return files;
+}
+
+TEST(SafeSave, AKillAtTheRenameLeavesTheOldFileWholeAndTheNextSaveClearsUp)
+{
+    for (const SavedFile& file : SavedFiles()) {
+        SCOPED_TRACE(file.kind);
+        const ScratchFolder scratch;
+        const wxString path = scratch.Write(file.name, file.before);
+        ChildOptions options;
+        options.stopAtRename = true;
+        options.log = scratch.PathOf("save.log");
+        const pid_t child = StartSaveChild(file.kind, path, options);
+        ASSERT_GT(child, 0);
+        const int status = WaitForChild(child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the child did not reach the rename";
+        // Stopped at the rename: the old file is still there, and whole.
+        EXPECT_EQ(scratch.Read(file.name), file.before);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        EXPECT_EQ(scratch.Read(file.name), file.before) << "the old file after the kill";
+        ASSERT_EQ(FolderNames(scratch.Path()).size(), 2u) << "the killed save's temporary file";
+        if (std::string(file.kind) == "settings") {
+            const AppConfigFile settings(path);
+            EXPECT_EQ(settings.GetAppTitle(), "Velk Programmer");
+            EXPECT_EQ(settings.GetVersion(), "1.4.2");
+        }
+
+        file.saveAgain(path);
+        EXPECT_EQ(file.savedValue(path), file.valueAfterSave);
+        EXPECT_EQ(FolderNames(scratch.Path()), std::vector<wxString>{file.name})
+            << "the next save removes what the killed one left";
+        if (std::string(file.kind) == "settings") {
+            EXPECT_EQ(AppConfigFile(path).GetVersion(), "1.4.2") << "nothing but the language";
+        }
+    }
+}
+
+// The temporary file is synced before the rename, and the folder after it.
+TEST(SafeSave, SyncsTheFileThenRenamesThenSyncsTheFolder)
+{
+    for (const SavedFile& file : SavedFiles()) {
+        SCOPED_TRACE(file.kind);
+        const ScratchFolder scratch;
+        const wxString path = scratch.Write(file.name, file.before);
+        const wxString folder = wxFileName(path).GetPath();
+        ChildOptions options;
+        options.log = scratch.PathOf("save.log");
+        const pid_t child = StartSaveChild(file.kind, path, options);
+        ASSERT_GT(child, 0);
+        const int status = WaitForChild(child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(file.savedValue(path), file.valueAfterSave);
+
+        const std::vector<std::string> lines = LogLines(scratch);
+        const auto rename = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("rename ", 0) == 0;
+        });
+        ASSERT_NE(rename, lines.end());
+        const std::string tempPath = rename->substr(7, rename->find(' ', 7) - 7);
+        EXPECT_EQ(wxFileName(tempPath).GetPath(), folder) << *rename;
+        EXPECT_NE(std::find(lines.begin(), rename, "fsync " + tempPath), rename)
+            << "the temporary file is synced before the rename";
+        EXPECT_NE(std::find(rename, lines.end(), "fsync " + folder.ToStdString()), lines.end())
+            << "the folder is synced after the rename";
+    }
+}
+
+// A bare name is a file in the working folder; its temporary file goes there
+// too, not to the system's temporary folder (from where the rename would
+// cross file systems or fail).
+TEST(SafeSave, ARelativePathKeepsTheTemporaryFileBesideTheTarget)
+{
+    for (const SavedFile& file : SavedFiles()) {
+        SCOPED_TRACE(file.kind);
+        const ScratchFolder scratch;
+        scratch.Write(file.name, file.before);
+        ChildOptions options;
+        options.folder = scratch.Path();
+        options.log = scratch.PathOf("save.log");
+        const pid_t child = StartSaveChild(file.kind, file.name, options);
+        ASSERT_GT(child, 0);
+        const int status = WaitForChild(child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(file.savedValue(scratch.PathOf(file.name)), file.valueAfterSave);
+        const std::vector<std::string> lines = LogLines(scratch);
+        const auto rename = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("rename ", 0) == 0;
+        });
+        ASSERT_NE(rename, lines.end());
+        const std::string temp = rename->substr(7, rename->find(' ', 7) - 7);
+        EXPECT_EQ(temp.rfind(std::string("./.") + file.name, 0), 0u) << *rename;
+        EXPECT_EQ(temp.find('/', 2), std::string::npos)
+            << "the temporary file lies in the working folder";
+        EXPECT_EQ(rename->substr(8 + temp.size()), file.name) << *rename;
+        EXPECT_EQ(FolderNames(scratch.Path()), std::vector<wxString>{file.name});
+    }
+}
+
+// Only the save's own leftovers go: a file that merely looks alike stays.
+TEST(SafeSave, RemovesOnlyItsOwnLeftovers)
+{
+    const ScratchFolder scratch;
+    const wxString path = scratch.Write("job.pcf", "old");
+    scratch.Write(".job.pcfa1B2c3", "left by a killed save");
+    scratch.Write(".job.pcf.keep", "not a temporary file");
+    scratch.Write(".job.pcfa1B2c3d", "not a temporary file");
+    scratch.Write(".other.pcfa1B2c3", "another file's");
+    ASSERT_TRUE(ReplaceFileContents(path, "new"));
+    EXPECT_EQ(scratch.Read("job.pcf"), "new");
+    EXPECT_EQ(
+        FolderNames(scratch.Path()),
+        (std::vector<wxString>{".job.pcf.keep", ".job.pcfa1B2c3d", ".other.pcfa1B2c3", "job.pcf"}));
+}
+
+} // namespace
