@@ -162,6 +162,8 @@ std::vector<uint8_t> BoxCommandProcessor::Identify(const Header& header)
     m_externalPower = header.parameter == 1;
     std::string identifier = m_chip.Layout().identifier;
     identifier.resize(kIdentifierLength, ' ');
+    if (brief && !m_chip.Layout().shortIdentifier.empty())
+        identifier = m_chip.Layout().shortIdentifier;
     std::vector<uint8_t> answer(identifier.begin(), identifier.end());
     answer.resize(header.length, 0); // the full answer ends in two zero bytes
     return Answer(answer, Status::Ok);

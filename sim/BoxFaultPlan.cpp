@@ -20,6 +20,12 @@ void BoxFaultPlan::StatusFor(uint8_t command, uint8_t status, int times)
     m_commandFaults.push_back({command, Kind::Status, {}, status, times});
 }
 
+void BoxFaultPlan::UnplugOn(uint8_t command, int times)
+{
+    wxCHECK_RET(times > 0 || times == kEveryTime, "a fault needs a positive count");
+    m_commandFaults.push_back({command, Kind::Unplug, {}, 0, times});
+}
+
 void BoxFaultPlan::NoAnswerToReport(uint64_t reportNumber)
 {
     m_silentReports.insert(reportNumber);
@@ -61,6 +67,12 @@ BoxFaultPlan::Verdict BoxFaultPlan::ForCommand(uint8_t command)
     if (TakeFault(command, Kind::Status, fault))
         verdict.status = fault.status;
     return verdict;
+}
+
+bool BoxFaultPlan::UnplugsOnCommand(uint8_t command)
+{
+    CommandFault fault{};
+    return TakeFault(command, Kind::Unplug, fault);
 }
 
 bool BoxFaultPlan::DropsAnswerToReport(uint64_t reportNumber)

@@ -24,17 +24,19 @@ public:
     void NoAnswerTo(uint8_t command, int times);
     void LateAnswerTo(uint8_t command, std::chrono::milliseconds delay, int times);
     void StatusFor(uint8_t command, uint8_t status, int times);
+    void UnplugOn(uint8_t command, int times);
     void NoAnswerToReport(uint64_t reportNumber);
     void UnplugOnReport(uint64_t reportNumber);
     void Clear();
 
     // Each of these uses up the faults it returns.
     Verdict ForCommand(uint8_t command);
+    bool UnplugsOnCommand(uint8_t command);
     bool DropsAnswerToReport(uint64_t reportNumber);
     bool UnplugsOnReport(uint64_t reportNumber);
 
 private:
-    enum class Kind { NoAnswer, LateAnswer, Status };
+    enum class Kind { NoAnswer, LateAnswer, Status, Unplug };
 
     struct CommandFault {
         uint8_t command;

@@ -33,6 +33,10 @@ struct VirtualOptionByte {
 // host sends them as they are, per memory area.
 struct VirtualChipLayout {
     std::string identifier; // the six characters answered to identification
+    // The two characters answered to the short identification; empty: the
+    // identifier's first two. A box that reports status 18 may give the full
+    // identification's first two characters only there.
+    std::string shortIdentifier;
     std::string deviceName; // for people reading test output and the demo log
     VirtualMemoryRange flash;
     // The data memory (EEPROM, or NVR when `nvrSectors` is not empty, in which

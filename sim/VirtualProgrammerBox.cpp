@@ -55,10 +55,17 @@ void VirtualProgrammerBox::UnplugOnReport(size_t reportsFromNow)
     m_faults.UnplugOnReport(m_receivedReports + reportsFromNow);
 }
 
+void VirtualProgrammerBox::UnplugOn(uint8_t command, int times)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.UnplugOn(command, times);
+}
+
 void VirtualProgrammerBox::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.Clear();
+    m_faultForNextAnswer.reset();
 }
 
 VirtualChip VirtualProgrammerBox::Chip() const
@@ -120,6 +127,7 @@ void VirtualProgrammerBox::OnUnplugged()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_processor.PowerCycle();
     m_pendingWrite.reset();
+    m_faultForNextAnswer.reset();
 }
 
 void VirtualProgrammerBox::OnOutputReport(const HidReport& report)
@@ -188,6 +196,11 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveCommandReport(const Hid
         m_lastLayoutFault = BoxReport::LayoutFault::Direction;
         return Refuse(report, Status::MalformedReport);
     }
+    if (m_faults.UnplugsOnCommand(header.command)) {
+        Reply gone;
+        gone.unplug = true;
+        return gone;
+    }
     if (header.IsWrite()) {
         m_pendingWrite = PendingWrite{report, header, true};
         return {};
@@ -197,7 +210,12 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveCommandReport(const Hid
 
 VirtualProgrammerBox::Reply VirtualProgrammerBox::AnswerRead(const BoxReport::Header& header)
 {
-    const BoxFaultPlan::Verdict verdict = m_faults.ForCommand(header.command);
+    BoxFaultPlan::Verdict verdict = m_faults.ForCommand(header.command);
+    if (m_faultForNextAnswer) {
+        verdict.dropAnswer = verdict.dropAnswer || m_faultForNextAnswer->dropAnswer;
+        verdict.extraDelay += m_faultForNextAnswer->extraDelay;
+        m_faultForNextAnswer.reset();
+    }
     const std::vector<uint8_t> answer = m_processor.ExecuteRead(header);
     if (verdict.status)
         m_processor.SetStatus(*verdict.status);
@@ -225,5 +243,12 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveDataReport(const HidRep
     m_processor.ExecuteWrite(header, BoxReport::Payload(report, header.length));
     if (verdict.status)
         m_processor.SetStatus(*verdict.status);
+    // A write is answered only through the status query that follows it.
+    if (verdict.dropAnswer || verdict.extraDelay.count() > 0) {
+        BoxFaultPlan::Verdict later;
+        later.dropAnswer = verdict.dropAnswer;
+        later.extraDelay = verdict.extraDelay;
+        m_faultForNextAnswer = later;
+    }
     return {};
 }

@@ -20,13 +20,18 @@
 //
 // Fault injection (all from the next report on; `times` counts command blocks,
 // kEveryTime until ClearFaults):
-//   NoAnswerTo(cmd)            carries the command out but never answers it
+//   NoAnswerTo(cmd)            carries the command out but never answers it;
+//                              for a write command, the status query after it
+//                              goes unanswered (its status is the box's reply)
 //   NoAnswerToReport(n)        the n-th report from now gets no answer
 //   LateAnswerTo(cmd, delay)   answers `delay` later than usual, e.g. past the
-//                              host's time limit
+//                              host's time limit (a write command: the status
+//                              query after it)
 //   InjectStatus(cmd, code)    carries the command out, then reports `code`
 //                              (18 after identification or a download block)
 //   FailFirstIdentification()  the next identification gets no answer
+//   UnplugOn(cmd)              the box is pulled out when a command report
+//                              of `cmd` arrives, before it is carried out
 //   UnplugOnReport(n)          the box is pulled out when the n-th report from
 //                              now arrives, before it can answer
 //   Unplug() / Plug()          between blocks, from the test
@@ -53,6 +58,7 @@ public:
     void InjectStatus(uint8_t command, uint8_t status, int times = kEveryTime);
     void FailFirstIdentification();
     void UnplugOnReport(size_t reportsFromNow);
+    void UnplugOn(uint8_t command, int times = 1);
     void ClearFaults();
 
     // Copies, so a test can look at them while the host works.
@@ -100,6 +106,8 @@ private:
     BoxCommandProcessor m_processor;
     BoxFaultPlan m_faults;
     std::optional<PendingWrite> m_pendingWrite;
+    // A fault of a write command, waiting for the status query it affects.
+    std::optional<BoxFaultPlan::Verdict> m_faultForNextAnswer;
     uint64_t m_receivedReports = 0;
     std::chrono::milliseconds m_reportDelay{0};
     BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;

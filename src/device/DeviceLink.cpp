@@ -29,9 +29,18 @@ UsbMassStorage::OpenFailure DeviceLink::LastOpenFailure() const
     return m_transport->LastOpenFailure();
 }
 
+bool DeviceLink::LastBlockTimedOut() const
+{
+    return m_transport->LastTransferResult() == HidTransferResult::TimedOut;
+}
+
 bool DeviceLink::Prepare()
 {
     if (!Open())
+        return false;
+    // Draining takes only what has arrived already; an answer to a timed-out
+    // exchange may come later still and would be read as this command's.
+    if (m_transport->IsPoisoned() && !m_transport->AwaitQuiet(kQuietPeriodMs, kQuietBoundMs))
         return false;
     m_transport->DrainInput();
     return true;

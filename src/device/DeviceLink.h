@@ -25,6 +25,14 @@ public:
     void Close();
     bool IsOpen() const;
     UsbMassStorage::OpenFailure LastOpenFailure() const;
+    // Whether the last failed block ran out of time (the box may still carry
+    // it out and answer late), rather than being refused or losing the box.
+    bool LastBlockTimedOut() const;
+
+    // After a time-out, how long the link must stay silent before the next
+    // command goes out, and how long the host waits for that silence at most.
+    static constexpr int kQuietPeriodMs = UsbMassStorage::kTransferTimeoutMs;
+    static constexpr int kQuietBoundMs = 10 * UsbMassStorage::kTransferTimeoutMs;
 
     bool ReadCommand(const DeviceCommand& command);
     bool WriteCommand(const DeviceCommand& command);

@@ -12,14 +12,21 @@ bool UsbMassStorage::Open()
     std::shared_ptr<IHidBackend> backend = CurrentHidBackend();
     if (!backend)
         return false;
-    // The first matching box wins; a second connected box is never used.
+    // The first box that opens wins. One that is held by another program or
+    // lacks access rights is passed over, but remembered for the message.
+    bool refused = false;
     for (const HidDeviceInfo& info : backend->Find(kVendorId, kProductId)) {
         if (info.vendorId != kVendorId || info.productId != kProductId)
             continue;
         m_device = backend->Open(info.path);
-        m_openFailure = m_device ? OpenFailure::None : OpenFailure::Refused;
-        return m_device != nullptr;
+        if (m_device) {
+            m_openFailure = OpenFailure::None;
+            return true;
+        }
+        refused = true;
     }
+    if (refused)
+        m_openFailure = OpenFailure::Refused;
     return false;
 }
 
@@ -46,6 +53,42 @@ void UsbMassStorage::DrainInput()
     }
 }
 
+bool UsbMassStorage::AwaitQuiet(int quietMs, int boundMs)
+{
+    if (!m_device)
+        return false;
+    uint8_t discard[kReportLength];
+    size_t read = 0;
+    int waited = 0;
+    while (waited < boundMs) {
+        const HidTransferResult result =
+            m_device->ReadReport(discard, sizeof discard, read, quietMs);
+        if (result == HidTransferResult::TimedOut) {
+            m_poisoned = false;
+            return true;
+        }
+        if (result != HidTransferResult::Ok) {
+            Close();
+            return false;
+        }
+        // A report came: the quiet period starts again after it. Each wait is
+        // counted whole, which keeps the bound however fast reports arrive.
+        waited += quietMs;
+    }
+    return false;
+}
+
+void UsbMassStorage::NoteFailedTransfer(HidTransferResult result)
+{
+    // A time-out leaves an answer possibly on its way; a refused transfer or a
+    // gone box does not.
+    if (result == HidTransferResult::TimedOut)
+        m_poisoned = true;
+    // A refused or late transfer leaves the box in doubt: drop the link so
+    // the next block enumerates again.
+    Close();
+}
+
 bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs)
 {
     if (transferred)
@@ -60,9 +103,7 @@ bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transfe
     size_t written = 0;
     m_lastResult = m_device->WriteReport(buffer, length, written, timeoutMs);
     if (m_lastResult != HidTransferResult::Ok) {
-        // A refused or late transfer leaves the box in doubt: drop the link so
-        // the next block enumerates again.
-        Close();
+        NoteFailedTransfer(m_lastResult);
         return false;
     }
     if (transferred)
@@ -83,7 +124,7 @@ bool UsbMassStorage::ReadReport(uint8_t* buffer, size_t length, size_t* transfer
     size_t read = 0;
     m_lastResult = m_device->ReadReport(buffer, length, read, timeoutMs);
     if (m_lastResult != HidTransferResult::Ok) {
-        Close();
+        NoteFailedTransfer(m_lastResult);
         return false;
     }
     if (transferred)

@@ -29,7 +29,8 @@ public:
         Refused, // a box is there but cannot be opened (on Linux: no access to its hidraw node)
     };
 
-    // Enumerates afresh and opens the first box found, closing any earlier one.
+    // Enumerates afresh and opens the first box that can be opened, closing any
+    // earlier one: a box held by another program does not hide a second one.
     virtual bool Open();
     virtual void Close();
     // Whether a box is open. The link stays open across the command blocks of
@@ -42,6 +43,15 @@ public:
     // out, so a late answer is never taken for the next command's answer.
     void DrainInput();
 
+    // Answers carry nothing that ties them to their command, so after an
+    // exchange timed out its answer may still come, even on a handle opened
+    // later. Such a link is poisoned until a quiet period has passed.
+    bool IsPoisoned() const { return m_poisoned; }
+    // Waits until no input report has arrived for `quietMs`, discarding what
+    // comes, for at most `boundMs`. True, and the poison lifted, when the quiet
+    // came; false when the box kept talking or the link failed.
+    bool AwaitQuiet(int quietMs, int boundMs);
+
     // Writes one report; byte 0 is set to the report identifier first.
     virtual bool WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs);
     // Reads one report; byte 0 receives the report identifier.
@@ -51,9 +61,13 @@ public:
     HidTransferResult LastTransferResult() const { return m_lastResult; }
 
 private:
+    void NoteFailedTransfer(HidTransferResult result);
+
     // hidapi gives one handle for both directions where the Windows layer used
     // separate read and write handles.
     std::unique_ptr<IHidDevice> m_device;
     HidTransferResult m_lastResult = HidTransferResult::Ok;
     OpenFailure m_openFailure = OpenFailure::None;
+    // Survives Close: the late answer may reach the next handle.
+    bool m_poisoned = false;
 };

@@ -25,6 +25,8 @@ public:
 
     // Why the last open failed: no box, or a box that refused to be opened.
     UsbMassStorage::OpenFailure LastOpenFailure() const { return m_link.LastOpenFailure(); }
+    // Whether the last failed block ran out of time rather than being refused.
+    bool LastBlockTimedOut() const { return m_link.LastBlockTimedOut(); }
 
 private:
     DeviceLink m_link;

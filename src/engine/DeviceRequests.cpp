@@ -37,6 +37,13 @@ void ConnectRequest::Execute()
     m_result = m_owner->Connect(m_state);
 }
 
+void ConnectRequest::FailWith(const wxString& reason)
+{
+    m_state.message = reason;
+    m_state.connectedTargetId.reset();
+    m_result = false;
+}
+
 void ConnectRequest::Complete()
 {
     if (m_owner)
@@ -57,11 +64,23 @@ void GuardedRequest::Execute()
     DeviceSession session(m_owner);
     if (!m_owner->Connect(m_state)) {
         m_state.message = "The target disconnected.";
+        // A box that is there but cannot be opened needs the user, not a
+        // replug: say how to give access, as the connection does.
+        if (m_owner->LastOpenRefused())
+            m_state.message += wxString("\n") + ProgramManager::kOpenRefusedHint;
         m_result = false;
         return;
     }
     m_owner->PostConnectUpdate(*m_state.connectedTargetId);
     m_result = Run(m_state);
+}
+
+void GuardedRequest::FailWith(const wxString& reason)
+{
+    // The report of an area that was under way would be half a report.
+    m_state.message = reason;
+    m_state.areas.clear();
+    m_result = false;
 }
 
 void GuardedRequest::Complete()

@@ -14,6 +14,7 @@ public:
     void Execute() override;
     void Complete() override;
     bool DiscardQueuedAfterExecute() const override { return !m_result; }
+    void FailWith(const wxString& reason) override;
 
 private:
     OperationState m_state;
@@ -28,6 +29,7 @@ public:
     void Execute() final;
     // The common completion: log and status bar.
     void Complete() override;
+    void FailWith(const wxString& reason) override;
 
 protected:
     virtual bool Run(OperationState& state) = 0;

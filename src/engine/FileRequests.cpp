@@ -71,3 +71,31 @@ void LoadProgramEepromFileRequest::Complete()
     if (m_owner)
         m_owner->OnEepromFileLoaded(m_result, m_state, m_rows);
 }
+
+// A load that could not finish hands nothing over: the job keeps its rows.
+void LoadProgramConfigRequest::FailWith(const wxString& reason)
+{
+    m_state.message = reason;
+    m_loaded = ProgramConfigRecord();
+    m_result = false;
+}
+
+void SaveProgramConfigRequest::FailWith(const wxString& reason)
+{
+    m_state.message = reason;
+    m_result = false;
+}
+
+void LoadProgramFlashFileRequest::FailWith(const wxString& reason)
+{
+    m_state.message = reason;
+    m_rows = SharedRows();
+    m_result = false;
+}
+
+void LoadProgramEepromFileRequest::FailWith(const wxString& reason)
+{
+    m_state.message = reason;
+    m_rows = SharedRows();
+    m_result = false;
+}

@@ -14,6 +14,7 @@ public:
     LoadProgramConfigRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
+    void FailWith(const wxString& reason) override;
 
 private:
     wxString m_path;
@@ -26,6 +27,7 @@ public:
     SaveProgramConfigRequest(ProgramManager* owner, const wxString& path, OperationState state);
     void Execute() override;
     void Complete() override;
+    void FailWith(const wxString& reason) override;
 
 private:
     wxString m_path;
@@ -37,6 +39,7 @@ public:
     LoadProgramFlashFileRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
+    void FailWith(const wxString& reason) override;
 
 private:
     wxString m_path;
@@ -49,6 +52,7 @@ public:
     LoadProgramEepromFileRequest(ProgramManager* owner, const wxString& path);
     void Execute() override;
     void Complete() override;
+    void FailWith(const wxString& reason) override;
 
 private:
     wxString m_path;

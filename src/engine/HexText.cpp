@@ -6,8 +6,9 @@ bool ParseHexText(std::string_view text, uint32_t& value)
 {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text.remove_prefix(2);
-    if (text.empty() || text.size() > 8)
+    if (text.empty())
         return false;
+    // The value decides, not the number of digits: "0x000000010" is 0x10.
     uint32_t result = 0;
     for (char c : text) {
         uint32_t digit;
@@ -19,6 +20,8 @@ bool ParseHexText(std::string_view text, uint32_t& value)
             digit = static_cast<uint32_t>(c - 'A' + 10);
         else
             return false;
+        if (result > 0x0FFFFFFFu)
+            return false; // past 32 bits
         result = (result << 4) | digit;
     }
     value = result;

@@ -28,4 +28,19 @@ struct OperationState {
     // File outcomes the GUI thread answers with an "Error" message box.
     bool openFailed = false;
     bool saveFailed = false;
+
+    // One memory area's lines in the message, [begin, end), and whether they
+    // report a failure: a failed exchange, or the target's own bad verdict
+    // ("Not Blank.", "Erase Failed.", "unequal."), which leaves the result
+    // true but must never look like a success. The completion logs each area
+    // at its own level.
+    struct AreaReport {
+        size_t begin = 0;
+        size_t end = 0;
+        bool failed = false;
+    };
+    std::vector<AreaReport> areas;
+    // Set by an area whose exchange succeeded but whose verdict is bad; taken
+    // by the area's report.
+    bool badVerdict = false;
 };

@@ -3,6 +3,8 @@
 #include "ThreadRequest.h"
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 ProcessThread::ProcessThread() : wxThread(wxTHREAD_JOINABLE) {}
 
@@ -26,6 +28,23 @@ void ProcessThread::Clear()
         delete request;
 }
 
+void ProcessThread::ExecuteReportingFailure(ThreadRequest& request)
+{
+    // An exception leaving Entry would end the worker for good: the request's
+    // completion would never run, the pulse never stop and every later request
+    // wait forever. Whatever Execute throws is that request's failure alone.
+    try {
+        request.Execute();
+        return;
+    } catch (const std::bad_alloc&) {
+        request.FailWith(kOutOfMemoryText);
+    } catch (const std::exception& error) {
+        request.FailWith(wxString(kUnexpectedFailureText) + " " + wxString::FromUTF8(error.what()));
+    } catch (...) {
+        request.FailWith(kUnexpectedFailureText);
+    }
+}
+
 wxThread::ExitCode ProcessThread::Entry()
 {
     while (!TestDestroy()) {
@@ -33,7 +52,7 @@ wxThread::ExitCode ProcessThread::Entry()
         if (m_queue.ReceiveTimeout(kQueueWaitMs, taken) != wxMSGQUEUE_NO_ERROR || !taken)
             continue;
         std::shared_ptr<ThreadRequest> request(taken);
-        request->Execute();
+        ExecuteReportingFailure(*request);
         // Discarded here, on the worker, before it can take the next one:
         // cleared from the completion, they would already have run.
         if (request->DiscardQueuedAfterExecute())

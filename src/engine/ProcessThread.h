@@ -13,6 +13,10 @@ class ProcessThread : public wxThread, public wxEvtHandler {
 public:
     // How long one wait on the queue lasts before the stop request is checked.
     static constexpr int kQueueWaitMs = 50;
+    // What a request reports when its Execute ended in an exception.
+    static constexpr const char* kOutOfMemoryText =
+        "Not enough memory: the operation was abandoned.";
+    static constexpr const char* kUnexpectedFailureText = "The operation failed unexpectedly.";
 
     ProcessThread();
     ~ProcessThread() override;
@@ -26,6 +30,8 @@ protected:
     ExitCode Entry() override;
 
 private:
+    static void ExecuteReportingFailure(ThreadRequest& request);
+
     wxMessageQueue<ThreadRequest*> m_queue;
 };
 

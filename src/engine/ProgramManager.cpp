@@ -48,6 +48,14 @@ void ProgramManager::Post(WorkerQueue queue, int pulseIntervalMs, ThreadRequest*
 {
     wxCHECK_RET(request, "null request");
     StartProgressPulse(pulseIntervalMs);
+    if (!m_stopping && !m_workers->IsRunning(queue)) {
+        // Nothing would ever run it: it completes at once as a failure, so
+        // the user is told and the pulse stops.
+        std::shared_ptr<ThreadRequest> failed(request);
+        failed->FailWith(queue == WorkerQueue::Program ? kNoProgramWorkerText : kNoFileWorkerText);
+        CallAfter([failed] { failed->Complete(); });
+        return;
+    }
     m_workers->Post(queue, request);
 }
 

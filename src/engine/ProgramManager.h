@@ -30,6 +30,20 @@ class ProgramManager : public wxEvtHandler {
 public:
     // How much the pulse counter grows per tick.
     static constexpr int kPulseStep = 3;
+    // What a request reports when its queue has no worker.
+    static constexpr const char* kNoProgramWorkerText =
+        "The worker thread for device operations could not be started.";
+    static constexpr const char* kNoFileWorkerText =
+        "The worker thread for files could not be started.";
+    // The line after "Failed to Connect USB.": what the user can check.
+    static constexpr const char* kOpenRefusedHint =
+        "The programmer is attached but cannot be opened: this user has no access to its "
+        "device node. Install the udev rule 70-velkprog.rules as the README says.";
+    static constexpr const char* kNoBoxHint =
+        "No programmer was found on USB: check the cable, and that the box is listed with the "
+        "USB identifier 0483:E75E (lsusb).";
+    // A sector erase with no sector chosen.
+    static constexpr const char* kNoSectorChosenText = "No sector was chosen to erase.\n";
     // Pause before the second identification attempt.
     static constexpr std::chrono::milliseconds kIdentifyRetryPause{2000};
 
@@ -105,6 +119,8 @@ public:
     // Closes the link at the end of a device request, so the next request
     // enumerates again.
     void EndDeviceSession();
+    // Whether the last failed open found a box that refused to be opened.
+    bool LastOpenRefused();
 
     // Command blocks through the device object.
     bool DeviceRead(uint8_t command, uint16_t parameter, uint32_t address, uint16_t length,
@@ -115,6 +131,8 @@ public:
     // The status query: true for status 0; otherwise false with the status text
     // (empty when the query itself failed) and, if asked, the code (0 then).
     bool ReadStatus(wxString& text, uint8_t* code = nullptr);
+    // Whether the last failed block ran out of time (its answer may be late).
+    bool LastBlockTimedOut();
 
     // ---- Worker side: files ----------------------------------------------------
     bool LoadProgramConfig(const wxString& path, OperationState& state,
@@ -155,6 +173,7 @@ private:
     void ShowConnectedDevice(const wxString& targetId);
     void ApplyState(const OperationState& state);
     void Report(bool ok, const wxString& message);
+    void ReportAreas(bool ok, const OperationState& state);
     std::shared_ptr<UsbmsFile> DeviceFile();
 
     // Memory operation helpers (worker side).
@@ -172,6 +191,9 @@ private:
     bool EraseSectors(OperationState& state);
     // The description listing the connected target's identifier as a device name.
     DeviceDescription DescriptionForTarget(const OperationState& state);
+    // False, with each area that does not fit named, when an image to program
+    // reaches outside the chip's area as its description gives it.
+    bool ImageFitsChip(OperationState& state);
     bool ProgramArea(OperationState& state, const RowList& rows, uint16_t area);
     bool ProgramOptions(OperationState& state);
     bool VerifyArea(OperationState& state, const RowList& rows, uint16_t area);

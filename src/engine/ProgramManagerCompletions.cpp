@@ -7,6 +7,8 @@
 #include "FileRequests.h"
 #include "ProgramConfigFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDevicePulseMs = 100;
@@ -133,7 +135,35 @@ void ProgramManager::OnOperationDone(bool ok, const OperationState& state)
 {
     StopProgressPulse();
     ApplyState(state);
-    Report(ok, state.message);
+    ReportAreas(ok, state);
+}
+
+void ProgramManager::ReportAreas(bool ok, const OperationState& state)
+{
+    if (!m_window)
+        return;
+    // Each area's lines at their own level: a Flash that failed does not turn
+    // "EEProm: Successful to program." red, and a target's bad verdict never
+    // looks like a success. Lines outside the areas (program mode) follow the
+    // result.
+    const wxString& message = state.message;
+    bool anyFailed = !ok;
+    size_t written = 0;
+    auto log = [&](size_t end, bool failed) {
+        if (end > written)
+            m_window->Log(message.substr(written, end - written),
+                          failed ? LevelError : LevelSuccess);
+        written = std::max(written, end);
+    };
+    for (const OperationState::AreaReport& area : state.areas) {
+        if (area.begin < written || area.end > message.length())
+            continue;
+        log(area.begin, !ok);
+        log(area.end, area.failed);
+        anyFailed = anyFailed || area.failed;
+    }
+    log(message.length(), !ok);
+    m_window->SetStatus(2, message, anyFailed);
 }
 
 void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,

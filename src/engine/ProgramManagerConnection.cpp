@@ -105,6 +105,18 @@ bool ProgramManager::ReadStatus(wxString& text, uint8_t* code)
     return false;
 }
 
+bool ProgramManager::LastBlockTimedOut()
+{
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    return device && device->LastBlockTimedOut();
+}
+
+bool ProgramManager::LastOpenRefused()
+{
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    return device && device->LastOpenFailure() == UsbMassStorage::OpenFailure::Refused;
+}
+
 void ProgramManager::EndDeviceSession()
 {
     if (std::shared_ptr<UsbmsFile> device = DeviceFile())
@@ -119,10 +131,10 @@ bool ProgramManager::Connect(OperationState& state)
     std::shared_ptr<UsbmsFile> device = DeviceFile();
     if (!device || !device->Open()) {
         state.message += "Failed to Connect USB.";
-        if (device && device->LastOpenFailure() == UsbMassStorage::OpenFailure::Refused)
-            state.message +=
-                "\nThe programmer is attached but cannot be opened: this user has no access "
-                "to its device node. Install the udev rule 70-velkprog.rules as the README says.";
+        // The second line says what the user can do about it.
+        const bool refused =
+            device && device->LastOpenFailure() == UsbMassStorage::OpenFailure::Refused;
+        state.message += wxString("\n") + (refused ? kOpenRefusedHint : kNoBoxHint);
         return false;
     }
     const uint16_t power = state.job.UserExternalPower ? 1 : 0;
@@ -162,8 +174,18 @@ bool ProgramManager::EnterProgramMode(OperationState& state)
 {
     uint8_t answer[2] = {};
     const uint16_t power = state.job.UserExternalPower ? 1 : 0;
-    // The block's own result says nothing; the status query decides.
-    DeviceRead(CommandCode::EnterProgramMode, power, 0, 2, answer);
+    // The block's own result says nothing; the status query decides. But a
+    // block that timed out may have been carried out with its answer still on
+    // the way: the status read now could be anything, so the step fails, and
+    // the box is asked to leave the program mode it may have entered.
+    if (!DeviceRead(CommandCode::EnterProgramMode, power, 0, 2, answer) && LastBlockTimedOut()) {
+        state.message += "Failed to enter program mode.";
+        uint8_t ignored[2] = {};
+        wxString ignoredStatus;
+        if (DeviceRead(CommandCode::ExitProgramMode, 0, 0, 2, ignored))
+            ReadStatus(ignoredStatus);
+        return false;
+    }
     wxString status;
     if (!ReadStatus(status)) {
         state.message += "Failed to enter program mode." + status;
@@ -175,7 +197,15 @@ bool ProgramManager::EnterProgramMode(OperationState& state)
 bool ProgramManager::ExitProgramMode(OperationState& state)
 {
     uint8_t answer[2] = {};
-    DeviceRead(CommandCode::ExitProgramMode, 0, 0, 2, answer);
+    if (!DeviceRead(CommandCode::ExitProgramMode, 0, 0, 2, answer) && LastBlockTimedOut()) {
+        // Whether the box left program mode is unknown: the step fails, and the
+        // box is asked once more so that the target is not left in it.
+        state.message += "Failed to exit program mode.";
+        wxString ignoredStatus;
+        if (DeviceRead(CommandCode::ExitProgramMode, 0, 0, 2, answer))
+            ReadStatus(ignoredStatus);
+        return false;
+    }
     wxString status;
     if (!ReadStatus(status)) {
         state.message += "Failed to exit program mode." + status;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -40,6 +42,61 @@ bool ReadAddress(const std::string& text, uint32_t& address, wxString& message)
         return true;
     message += wxString::Format("Invalid address \"%s\".\n", text);
     return false;
+}
+
+// Runs one area's work and notes its lines in the message, with whether they
+// report a failure, so the completion can show each area at its own level.
+bool ReportArea(OperationState& state, const char* heading, const std::function<bool()>& work)
+{
+    const size_t begin = state.message.length();
+    state.message += heading;
+    state.badVerdict = false;
+    const bool ok = work();
+    state.areas.push_back({begin, state.message.length(), !ok || state.badVerdict});
+    state.badVerdict = false;
+    return ok;
+}
+
+// Lines that report no exchange at all ("... not allowed.") stand as their
+// own, successful, area.
+void ReportNote(OperationState& state, const char* text)
+{
+    ReportArea(state, text, [] { return true; });
+}
+
+// The first address of `rows` outside [begin, begin + size), if any.
+std::optional<uint32_t> FirstAddressOutside(const RowList& rows, uint64_t begin, uint64_t size)
+{
+    const uint64_t end = begin + size;
+    std::optional<uint32_t> first;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        uint32_t address = 0;
+        if (rows.Length(row) == 0 || !RowAddressValue(rows, row, address))
+            continue; // the area's own transfer names such a row
+        const uint64_t rowEnd = uint64_t(address) + rows.Length(row);
+        std::optional<uint32_t> outside;
+        if (address < begin)
+            outside = address;
+        else if (rowEnd > end)
+            outside = static_cast<uint32_t>(std::max<uint64_t>(address, end));
+        if (outside && (!first || *outside < *first))
+            first = outside;
+    }
+    return first;
+}
+
+// The area a description gives as an address and a size text, if both read.
+bool DescribedArea(const wxString& addressText, const wxString& sizeText, uint64_t& begin,
+                   uint64_t& size)
+{
+    uint32_t address = 0;
+    unsigned long long bytes = 0;
+    if (!ParseHexText(std::string(addressText.ToUTF8()), address) ||
+        !sizeText.ToULongLong(&bytes) || bytes == 0)
+        return false;
+    begin = address;
+    size = bytes;
+    return true;
 }
 
 } // namespace
@@ -100,15 +157,13 @@ bool ProgramManager::DoBlankCheck(OperationState& state)
 {
     state.message.clear();
     bool result = true;
-    if (state.job.MemorySelectFlash) {
-        state.message += "Flash: ";
-        if (!BlankCheckArea(state, MemoryArea::Flash))
-            result = false;
-    }
+    if (state.job.MemorySelectFlash &&
+        !ReportArea(state, "Flash: ", [&] { return BlankCheckArea(state, MemoryArea::Flash); }))
+        result = false;
     if (state.job.MemorySelectEEPROM)
-        state.message += "EEProm: Blank check not allowed.\n";
+        ReportNote(state, "EEProm: Blank check not allowed.\n");
     if (state.job.MemorySelectOptions)
-        state.message += "Options: Blank check not allowed.\n";
+        ReportNote(state, "Options: Blank check not allowed.\n");
     return result;
 }
 
@@ -125,7 +180,9 @@ bool ProgramManager::BlankCheckArea(OperationState& state, uint16_t area)
         state.message += "Failed to Bank Check." + status;
         return false;
     }
-    state.message += answer[1] == 0xBB ? "Not Blank.\n" : "Blank.\n";
+    const bool notBlank = answer[1] == 0xBB;
+    state.message += notBlank ? "Not Blank.\n" : "Blank.\n";
+    state.badVerdict = state.badVerdict || notBlank;
     return true;
 }
 
@@ -137,22 +194,18 @@ bool ProgramManager::DoErase(OperationState& state)
     if (!EnterProgramMode(state))
         return false;
     bool result = true;
-    if (state.job.MemorySelectFlash) {
-        // Flash is always erased whole; the erase type only concerns the EEPROM.
-        state.message += "Flash: ";
-        if (!EraseArea(state, MemoryArea::Flash, 0))
-            result = false;
-    }
-    if (state.job.MemorySelectEEPROM) {
-        state.message += "Eeprom(NVR): ";
-        const bool erased = state.job.EraseType == EraseMode::Sectors
-                                ? EraseSectors(state)
-                                : EraseArea(state, MemoryArea::Eeprom, 0);
-        if (!erased)
-            result = false;
-    }
+    // Flash is always erased whole; the erase type only concerns the EEPROM.
+    if (state.job.MemorySelectFlash &&
+        !ReportArea(state, "Flash: ", [&] { return EraseArea(state, MemoryArea::Flash, 0); }))
+        result = false;
+    if (state.job.MemorySelectEEPROM && !ReportArea(state, "Eeprom(NVR): ", [&] {
+            return state.job.EraseType == EraseMode::Sectors
+                       ? EraseSectors(state)
+                       : EraseArea(state, MemoryArea::Eeprom, 0);
+        }))
+        result = false;
     if (state.job.MemorySelectOptions && state.message.empty()) {
-        state.message += "Options: Erasure not allowed.";
+        ReportNote(state, "Options: Erasure not allowed.");
         result = true;
     }
     if (!ExitProgramMode(state))
@@ -174,7 +227,9 @@ bool ProgramManager::EraseBlock(OperationState& state, const EraseTexts& texts, 
         return false;
     }
     // Answer byte 0 is the target's own verdict on the erase.
-    state.message += answer[0] != 0 ? texts.eraseFailed : texts.erased;
+    const bool failed = answer[0] != 0;
+    state.message += failed ? texts.eraseFailed : texts.erased;
+    state.badVerdict = state.badVerdict || failed;
     return true;
 }
 
@@ -187,10 +242,16 @@ bool ProgramManager::EraseArea(OperationState& state, uint16_t area, uint32_t ad
 
 bool ProgramManager::EraseSectors(OperationState& state)
 {
-    if (state.chosenSectors.empty())
-        return true;
+    // Nothing chosen is not a successful erase of nothing: the user meant to
+    // erase something and must know that nothing was.
+    if (state.chosenSectors.empty()) {
+        state.message += kNoSectorChosenText;
+        return false;
+    }
     const DeviceDescription description = DescriptionForTarget(state);
     for (const wxString& sector : state.chosenSectors) {
+        if (IsStopping())
+            return false;
         uint32_t address = 0;
         for (const DeviceNVR& area : description.nvrAreas) {
             if (area.name == sector) {
@@ -209,9 +270,54 @@ bool ProgramManager::EraseSectors(OperationState& state)
 
 // ---- Program --------------------------------------------------------------------
 
+bool ProgramManager::ImageFitsChip(OperationState& state)
+{
+    const DeviceDescription description = DescriptionForTarget(state);
+    struct Area {
+        bool selected;
+        const char* heading;
+        const char* name;
+        const RowList& rows;
+        const wxString& address;
+        const wxString& size;
+    };
+    const Area areas[] = {
+        {state.job.MemorySelectFlash, "Flash: ", "Flash", *state.job.ProgramFlashData,
+         description.core.flashAddress, description.core.flashSize},
+        {state.job.MemorySelectEEPROM, "EEProm: ", "EEPROM", *state.job.ProgramEEPROMData,
+         description.core.eepromAddress, description.core.eepromSize},
+    };
+    bool fits = true;
+    for (const Area& area : areas) {
+        uint64_t begin = 0;
+        uint64_t size = 0;
+        // Without a described area there is nothing to hold the image against;
+        // the box itself still refuses what lies outside.
+        if (!area.selected || !DescribedArea(area.address, area.size, begin, size))
+            continue;
+        const std::optional<uint32_t> outside = FirstAddressOutside(area.rows, begin, size);
+        if (!outside)
+            continue;
+        ReportArea(state, area.heading, [&] {
+            state.message += wxString::Format(
+                "The image does not fit the chip: 0x%08X lies outside the %s at 0x%08X to "
+                "0x%08X.\n",
+                *outside, area.name, static_cast<unsigned>(begin),
+                static_cast<unsigned>(begin + size - 1));
+            return false;
+        });
+        fits = false;
+    }
+    return fits;
+}
+
 bool ProgramManager::DoProgram(OperationState& state)
 {
     state.message.clear();
+    // Refused before any block: a chip half written with the start of an
+    // image that cannot fit is worse than one left as it was.
+    if (!ImageFitsChip(state))
+        return false;
     if (!EnterProgramMode(state))
         return false;
     bool result = true;
@@ -219,21 +325,19 @@ bool ProgramManager::DoProgram(OperationState& state)
     auto programmed = [&](bool ok) {
         if (ok)
             state.message += "Successful to program.\n";
-        else
-            result = false;
+        return ok;
     };
-    if (state.job.MemorySelectFlash) {
-        state.message += "Flash: ";
-        programmed(ProgramArea(state, *state.job.ProgramFlashData, MemoryArea::Flash));
-    }
-    if (state.job.MemorySelectEEPROM) {
-        state.message += "EEProm: ";
-        programmed(ProgramArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom));
-    }
-    if (state.job.MemorySelectOptions) {
-        state.message += "Options: ";
-        programmed(ProgramOptions(state));
-    }
+    if (state.job.MemorySelectFlash && !ReportArea(state, "Flash: ", [&] {
+            return programmed(ProgramArea(state, *state.job.ProgramFlashData, MemoryArea::Flash));
+        }))
+        result = false;
+    if (state.job.MemorySelectEEPROM && !ReportArea(state, "EEProm: ", [&] {
+            return programmed(ProgramArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom));
+        }))
+        result = false;
+    if (state.job.MemorySelectOptions &&
+        !ReportArea(state, "Options: ", [&] { return programmed(ProgramOptions(state)); }))
+        result = false;
     if (!ExitProgramMode(state))
         result = false;
     return result;
@@ -270,6 +374,8 @@ bool ProgramManager::ProgramOptions(OperationState& state)
     }
     const DeviceDescription description = DescriptionFor(state);
     for (const ShapeData& row : rows) {
+        if (IsStopping())
+            return false;
         uint32_t address = 0;
         if (!ReadAddress(row.address, address, state.message))
             return false;
@@ -305,17 +411,17 @@ bool ProgramManager::DoVerify(OperationState& state)
     if (!EnterProgramMode(state))
         return false;
     bool result = true;
-    if (state.job.MemorySelectFlash) {
-        state.message += "Flash: ";
-        if (!VerifyArea(state, *state.job.ProgramFlashData, MemoryArea::Flash))
-            result = false;
-    }
-    if (state.job.MemorySelectEEPROM) {
-        state.message += "EEProm: ";
-        if (!VerifyArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom))
-            result = false;
-    }
-    if (state.job.MemorySelectOptions && !VerifyOptions(state))
+    if (state.job.MemorySelectFlash && !ReportArea(state, "Flash: ", [&] {
+            return VerifyArea(state, *state.job.ProgramFlashData, MemoryArea::Flash);
+        }))
+        result = false;
+    if (state.job.MemorySelectEEPROM && !ReportArea(state, "EEProm: ", [&] {
+            return VerifyArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom);
+        }))
+        result = false;
+    // VerifyOptions writes its own heading.
+    if (state.job.MemorySelectOptions &&
+        !ReportArea(state, "", [&] { return VerifyOptions(state); }))
         result = false;
     if (!ExitProgramMode(state))
         result = false;
@@ -349,6 +455,7 @@ bool ProgramManager::VerifyArea(OperationState& state, const RowList& rows, uint
     if (!ReadEnd(state))
         return false;
     state.message += equal ? "equal.\n" : "unequal.\n";
+    state.badVerdict = state.badVerdict || !equal;
     return true;
 }
 
@@ -361,6 +468,8 @@ bool ProgramManager::VerifyOptions(OperationState& state)
         return false;
     }
     for (const ShapeData& row : rows) {
+        if (IsStopping())
+            return false;
         uint32_t address = 0;
         if (!ReadAddress(row.address, address, state.message))
             return false;
@@ -372,6 +481,7 @@ bool ProgramManager::VerifyOptions(OperationState& state)
             return false;
         if (answer[0] != expected) {
             state.message += "unequal.\n";
+            state.badVerdict = true;
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 class ProgramManager;
 
 // One unit of work for a worker thread. The manager creates it on the GUI
@@ -22,6 +24,16 @@ public:
     // behind this one must be discarded unrun (a failed connection: the
     // operations behind it would only run against an absent target).
     virtual bool DiscardQueuedAfterExecute() const { return false; }
+
+    // Worker or GUI thread, instead of a finished Execute: the request could
+    // not run (no worker to take it, or Execute ended in an exception). It
+    // reports `reason` as its failure and lets go of what it had read, so
+    // Complete tells the user and changes nothing else.
+    virtual void FailWith(const wxString& reason)
+    {
+        (void)reason;
+        m_result = false;
+    }
 
     bool GetResult() const { return m_result; }
     ProgramManager* GetOwner() const { return m_owner; }

@@ -25,7 +25,8 @@ Thread* StartThread()
 WorkerThreads::WorkerThreads()
     : m_program(StartThread<ProgramThread>()), m_file(StartThread<FileOperateThread>())
 {
-    wxCHECK_RET(m_program && m_file, "cannot start the worker threads");
+    // A thread the system would not start (no memory, thread limit) leaves its
+    // queue without a worker; the manager fails what is posted there.
 }
 
 WorkerThreads::~WorkerThreads()
@@ -71,6 +72,7 @@ void WorkerThreads::StopThread(ProcessThread*& thread)
 
 void WorkerThreads::Stop()
 {
+    m_stopped = true;
     if (m_program)
         m_program->Clear();
     if (m_file)

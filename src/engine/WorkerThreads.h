@@ -27,7 +27,10 @@ public:
     // request that is executing finishes first, so requests keep their waits
     // short (each report transfer is bounded, questions give up on close).
     void Stop();
-    bool IsStopped() const { return m_program == nullptr; }
+    bool IsStopped() const { return m_stopped; }
+    // Whether the queue has a worker: false after Stop, and when the system
+    // could not start its thread.
+    bool IsRunning(WorkerQueue queue) const { return Thread(queue) != nullptr; }
 
 private:
     ProcessThread* Thread(WorkerQueue queue) const;
@@ -35,4 +38,5 @@ private:
 
     ProgramThread* m_program = nullptr;
     FileOperateThread* m_file = nullptr;
+    bool m_stopped = false;
 };

@@ -72,6 +72,69 @@ TEST_F(UsbMassStorageTest, FindsTheBoxAmongDecoysWhateverItsPosition)
     EXPECT_FALSE(link.IsOpen());
 }
 
+TEST_F(UsbMassStorageTest, PassesOverABoxThatCannotBeOpened)
+{
+    // The first box is held by another program (or lacks access rights).
+    auto held = Echo("/dev/hid-c", kVendor, kProduct);
+    held->SetRefusesOpen(true);
+    auto free = Echo("/dev/hid-d", kVendor, kProduct);
+    m_backend->AddDevice(held);
+    m_backend->AddDevice(free);
+
+    UsbMassStorage link;
+    ASSERT_TRUE(link.Open()) << "the second box is used";
+    EXPECT_EQ(link.LastOpenFailure(), UsbMassStorage::OpenFailure::None);
+    EXPECT_TRUE(WriteOne(link, 7));
+    EXPECT_EQ(free->WrittenReports().size(), 1u);
+    EXPECT_EQ(held->RefusedOpenCount(), 1u);
+
+    // With no box left that opens, the refusal is what the user is told.
+    free->SetRefusesOpen(true);
+    EXPECT_FALSE(link.Open());
+    EXPECT_EQ(link.LastOpenFailure(), UsbMassStorage::OpenFailure::Refused);
+}
+
+TEST_F(UsbMassStorageTest, ATimedOutReadPoisonsTheLinkUntilItHasBeenQuiet)
+{
+    auto box = Echo("/dev/box", kVendor, kProduct);
+    box->SetAnswerDelay(150ms); // past the limit
+    m_backend->AddDevice(box);
+    UsbMassStorage link;
+    ASSERT_TRUE(link.Open());
+    ASSERT_TRUE(WriteOne(link, 1));
+    uint8_t buffer[kLength] = {};
+    EXPECT_FALSE(link.ReadReport(buffer, kLength, nullptr, kLimit));
+    EXPECT_TRUE(link.IsPoisoned()) << "the answer may still come";
+    EXPECT_FALSE(link.IsOpen());
+
+    // Opened again: the late answer reaches the new handle and is discarded,
+    // then the link has been quiet for the period.
+    ASSERT_TRUE(link.Open());
+    EXPECT_TRUE(link.IsPoisoned()) << "closing does not lift the poison";
+    const auto started = Clock::now();
+    EXPECT_TRUE(link.AwaitQuiet(kLimit, 10 * kLimit));
+    EXPECT_GE(Clock::now() - started, 95ms);
+    EXPECT_FALSE(link.IsPoisoned());
+    box->SetAnswerDelay(0ms);
+    ASSERT_TRUE(WriteOne(link, 2));
+    ASSERT_TRUE(link.ReadReport(buffer, kLength, nullptr, kLimit));
+    EXPECT_EQ(buffer[1], 2) << "the answer to the new command, not the late one";
+}
+
+TEST_F(UsbMassStorageTest, AQuietPeriodThatNeverComesIsBounded)
+{
+    // A box that keeps sending reports: the wait gives up at its bound.
+    auto box = std::make_shared<FakeHidDevice>("/dev/box", kVendor, kProduct);
+    m_backend->AddDevice(box);
+    UsbMassStorage link;
+    ASSERT_TRUE(link.Open());
+    for (int i = 0; i < 40; ++i)
+        box->QueueInputReport(HidReport(kLength, 0x11), std::chrono::milliseconds(20 * i));
+    const auto started = Clock::now();
+    EXPECT_FALSE(link.AwaitQuiet(kLimit, 5 * kLimit));
+    EXPECT_LT(Clock::now() - started, 2s);
+}
+
 TEST_F(UsbMassStorageTest, NoBoxNoBackendNoOpen)
 {
     m_backend->AddDevice(Echo("/dev/hid-b", kVendor, 0x5740));

@@ -39,8 +39,10 @@ TEST_F(EngineTest, ConnectFailures)
         std::string message;
     };
     const Case cases[] = {
-        {"no box on the bus", [](VirtualProgrammerBox& box) { box.Unplug(); },
-         "Failed to Connect USB."},
+        {"no box on the bus: the second line says what to check",
+         [](VirtualProgrammerBox& box) { box.Unplug(); },
+         "Failed to Connect USB.\nNo programmer was found on USB: check the cable, and that the "
+         "box is listed with the USB identifier 0483:E75E (lsusb)."},
         {"identification refused with a status code",
          [](VirtualProgrammerBox& box) { box.InjectStatus(CommandCode::Identify, 12); },
          "Failed to Connect. Error Code: 12.\n"},

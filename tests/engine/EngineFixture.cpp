@@ -30,15 +30,31 @@ void EngineTest::TearDown()
 bool EngineTest::Run(const std::function<void(ProgramManager&)>& start)
 {
     const size_t before = m_window.logLines.size();
+    m_runLogStart = before;
     start(*m_manager);
     return RunEventLoopUntil([&] { return m_window.logLines.size() > before; },
                              std::chrono::seconds(30));
 }
 
-const RecordingWindow::LogLine& EngineTest::LastLog() const
+std::vector<RecordingWindow::LogLine> EngineTest::CompletionLines() const
 {
-    static const RecordingWindow::LogLine none{"<no log line>", LevelNormal};
-    return m_window.logLines.empty() ? none : m_window.logLines.back();
+    const size_t start = std::min(m_runLogStart, m_window.logLines.size());
+    return {m_window.logLines.begin() + static_cast<std::ptrdiff_t>(start),
+            m_window.logLines.end()};
+}
+
+RecordingWindow::LogLine EngineTest::LastLog() const
+{
+    const std::vector<RecordingWindow::LogLine> lines = CompletionLines();
+    if (lines.empty())
+        return {"<no log line>", LevelNormal};
+    RecordingWindow::LogLine joined{"", lines.back().level};
+    for (const RecordingWindow::LogLine& line : lines) {
+        joined.text += line.text;
+        if (line.level == LevelError)
+            joined.level = LevelError;
+    }
+    return joined;
 }
 
 std::string EngineTest::StatusField(int field) const

@@ -23,8 +23,11 @@ protected:
     // Starts an operation and runs the event loop until its completion has
     // logged; returns whether it did within the time limit.
     bool Run(const std::function<void(ProgramManager&)>& start);
-    // The last log line.
-    const RecordingWindow::LogLine& LastLog() const;
+    // What the last Run's completion logged, as one message: its lines
+    // joined, at the error level if any part was logged as an error.
+    RecordingWindow::LogLine LastLog() const;
+    // The same, part by part as the completion logged them.
+    std::vector<RecordingWindow::LogLine> CompletionLines() const;
     std::string StatusField(int field) const;
     // Output reports the box received whose command code is `command`
     // (command reports only: byte 3 carries 0x0C).
@@ -37,6 +40,7 @@ protected:
     VirtualBench m_bench;
     RecordingWindow m_window;
     std::unique_ptr<ProgramManager> m_manager;
+    size_t m_runLogStart = 0;
 };
 
 // Full 16-byte Flash rows from `address`, the bytes counting up from `first`.

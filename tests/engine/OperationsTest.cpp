@@ -129,7 +129,8 @@ TEST_F(OperationsTest, VerifyComparesTexts)
     Job().ProgramFlashData = {row};
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartVerify(); }));
     EXPECT_EQ(LastLog().text, "Flash: unequal.\n");
-    EXPECT_EQ(LastLog().level, LevelSuccess) << "a difference is a successful check";
+    EXPECT_EQ(LastLog().level, LevelError) << "a difference must never look like a success";
+    EXPECT_TRUE(m_window.statusChanges.back().warn);
 
     row.bytes = {"AB"};
     Job().ProgramFlashData = {row};
@@ -148,6 +149,12 @@ TEST_F(OperationsTest, ProgramGoesOnToTheEepromAfterAFlashFailure)
     EXPECT_EQ(LastLog().text,
               "Flash: Failed to Write. Error Code: 05.\nEEProm: Successful to program.\n");
     EXPECT_EQ(LastLog().level, LevelError);
+    // Each area at its own level: the EEPROM's success is not shown red.
+    const auto lines = CompletionLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, LevelError);
+    EXPECT_EQ(lines[1].text, "EEProm: Successful to program.\n");
+    EXPECT_EQ(lines[1].level, LevelSuccess);
     EXPECT_EQ(Box().Chip().Read(ChipArea::Eeprom, m_layout.eeprom.address, 1)[0], 0x50);
     EXPECT_FALSE(Box().InProgramMode());
 }

@@ -1,5 +1,6 @@
 // Grouping data rows into command blocks of at most 64 bytes.
 
+#include "HexText.h"
 #include "RowGrouping.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,35 @@ TEST(RowGrouping, KeepsTheBytesInOrderAcrossBlocks)
         for (size_t i = 0; i < block.length; ++i)
             EXPECT_EQ(block.ByteTextAt(i), ByteText::FromByte(static_cast<uint8_t>(value++)));
     EXPECT_EQ(value, 96u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HexText, AddressesAreLimitedByValueNotByDigits)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"0x000000010", true, 0x10}, // nine digits, leading zeros
+        {"000000000000FFFFFFFF", true, 0xFFFFFFFF},
+        {"0x08000000", true, 0x08000000},
+        {"0x100000000", false, 0}, // past 32 bits
+        {"0x", false, 0},
+        {"0x0G", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint32_t value = 0;
+        EXPECT_EQ(ParseHexText(std::string_view(c.text), value), c.read);
+        if (c.read) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Closing the application while the engine works: bounded, nothing left behind.
 
+#include "DeviceCommand.h"
+#include "EngineFixture.h"
 #include "EventLoop.h"
 #include "FakeHidBackend.h"
 #include "ProgramManager.h"
@@ -97,6 +99,39 @@ TEST_F(ShutdownTest, QuestionWaitingForAnAnswerGivesWayWhenTheApplicationCloses)
     worker.join();
     EXPECT_LT(Clock::now() - started, 1s);
     EXPECT_EQ(answer, 7);
+}
+
+TEST_F(EngineTest, ClosingDuringARealProgramOrVerifyLeavesProgramMode)
+{
+    // 512 blocks of 64 bytes at 4 ms per report: many seconds of work.
+    constexpr uint32_t kFlash = 0x08000000;
+    struct Case {
+        const char* what;
+        void (ProgramManager::*start)();
+        uint8_t blockCommand;
+    };
+    const Case cases[] = {
+        {"program", &ProgramManager::StartProgram, CommandCode::WriteBlock},
+        {"verify", &ProgramManager::StartVerify, CommandCode::ReadBlock},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        Job().MemorySelectFlash = true;
+        Job().ProgramFlashData = FlashRows(kFlash, 2048);
+        Box().SetReportDelay(4ms);
+        ((*m_manager).*c.start)();
+        ASSERT_TRUE(
+            RunEventLoopUntil([&] { return CommandReports(c.blockCommand).size() >= 5; }, 10s));
+        ASSERT_TRUE(Box().InProgramMode());
+
+        const auto started = Clock::now();
+        m_manager->Shutdown();
+        EXPECT_LT(Clock::now() - started, 2s) << "not the seconds the operation would take";
+        EXPECT_LT(CommandReports(c.blockCommand).size(), 100u);
+        EXPECT_FALSE(Box().InProgramMode()) << "the operation left program mode on its way out";
+        EXPECT_EQ(CommandReports(CommandCode::ExitProgramMode).size(), 1u);
+    }
 }
 
 } // namespace

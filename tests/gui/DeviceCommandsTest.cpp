@@ -118,4 +118,46 @@ TEST_F(DeviceCommandsTest, ConnectProgramAndVerifyASampleImageThroughTheToolBar)
         ASSERT_EQ(flash[i], static_cast<uint8_t>(i + 1)) << "byte " << i;
 }
 
+TEST_F(DeviceCommandsTest, AFailedVerifyIsShownAsAFailureAreaByArea)
+{
+    // Flash matches the chip, the EEPROM does not: "EEProm: unequal." is red
+    // and the status bar highlighted, while "Flash: equal." stays blue.
+    ProgramConfigRecord& job = m_frame->Manager().Config();
+    job.MemorySelectFlash = job.MemorySelectEEPROM = true;
+    job.MemorySelectOptions = false;
+    ShapeData flash;
+    flash.address = FormatAddressText(0x08000000);
+    ShapeData eeprom;
+    eeprom.address = FormatAddressText(0x08100000);
+    for (uint8_t i = 0; i < 16; ++i) {
+        flash.bytes.push_back(ByteText::FromByte(i));
+        eeprom.bytes.push_back(ByteText::FromByte(0x5A));
+    }
+    job.ProgramFlashData = {flash};
+    job.ProgramEEPROMData = {eeprom};
+    GuiTestEnvironment::s_bench.box->ModifyChip([](VirtualChip& chip) {
+        std::vector<uint8_t> bytes(16);
+        for (uint8_t i = 0; i < 16; ++i)
+            bytes[i] = i;
+        chip.Load(ChipArea::Flash, 0x08000000, bytes);
+        chip.Load(ChipArea::Eeprom, 0x08100000, std::vector<uint8_t>(16, 0xFF));
+    });
+
+    const size_t from = LogText().size();
+    PressTool("verify_file");
+    ASSERT_TRUE(WaitForLog("EEProm: unequal.", from)) << LogText();
+    auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
+    ASSERT_NE(log, nullptr);
+    auto styleOf = [&](const char* text) {
+        const int at = log->GetText().find(text, from);
+        return at == wxNOT_FOUND ? -1 : log->GetStyleAt(at);
+    };
+    EXPECT_EQ(styleOf("Flash: equal."), 1) << "blue: this area passed";
+    EXPECT_EQ(styleOf("EEProm: unequal."), 2) << "red: this area failed";
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(2), "Flash: equal.\nEEProm: unequal.\n");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetBackgroundColour(), wxColour(255, 135, 55))
+        << "status field 2 highlighted";
+    job.MemorySelectEEPROM = false;
+}
+
 } // namespace

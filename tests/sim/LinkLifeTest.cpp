@@ -132,16 +132,52 @@ TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
 TEST_F(LinkLifeTest, LateAnswerIsNotTakenForTheNextOne)
 {
     constexpr auto kLate = 150ms; // past the host's 100 ms
-    Box().LateAnswerTo(CommandCode::Identify, kLate, 1);
-    EXPECT_FALSE(Identify());
-    std::this_thread::sleep_for(2 * kLate); // the late answer has surely arrived by now
-    ASSERT_EQ(Box().InputReports().size(), 1u);
+    const Bytes expected(BoxCommandProcessor::kDefaultVersion.begin(),
+                         BoxCommandProcessor::kDefaultVersion.end());
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds pause; // before the next exchange
+    };
+    const Case cases[] = {
+        // The late answer arrives after the next command's drain: only the
+        // quiet period keeps it from being read as that command's answer.
+        {"the next exchange follows at once", 0ms},
+        {"the late answer has arrived before the next exchange", 2 * kLate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t answers = Box().InputReports().size();
+        Box().LateAnswerTo(CommandCode::Identify, kLate, 1);
+        EXPECT_FALSE(Identify());
+        std::this_thread::sleep_for(c.pause);
+        const auto version = Version();
+        ASSERT_TRUE(version);
+        EXPECT_EQ(*version, expected) << "not the identifier that came late";
+        EXPECT_EQ(Box().InputReports().size(), answers + 2) << "the late one and the version";
+        const auto next = Version();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(*next, expected) << "the exchanges after it stay in step";
+    }
+}
 
-    const auto version = Version();
-    ASSERT_TRUE(version);
-    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
-                              BoxCommandProcessor::kDefaultVersion.end()))
-        << "not the identifier that came late";
+TEST_F(LinkLifeTest, WriteFaultsFallOnTheStatusQueryAfterTheWrite)
+{
+    EnterProgramMode();
+    const uint32_t address = m_layout.eeprom.address;
+    Box().NoAnswerTo(CommandCode::WriteBlock, 1);
+    ASSERT_TRUE(Write(CommandCode::WriteBlock, MemoryArea::Eeprom, address, {0x12}));
+    EXPECT_FALSE(Status()) << "the write's reply, its status, never comes";
+    EXPECT_EQ(Status(), 0) << "once only";
+}
+
+TEST_F(LinkLifeTest, UnplugOnACommand)
+{
+    Box().UnplugOn(CommandCode::ProgrammerVersion);
+    EXPECT_TRUE(Identify()) << "other commands are carried out";
+    EXPECT_FALSE(Version());
+    EXPECT_FALSE(Box().IsPlugged());
+    Box().Plug();
+    EXPECT_TRUE(Version()) << "once only";
 }
 
 TEST_F(LinkLifeTest, StatusEighteenAfterIdentificationOnce)

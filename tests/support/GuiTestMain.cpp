@@ -51,9 +51,11 @@ std::filesystem::path GuiTestEnvironment::s_scratch;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // A GUI test that cannot run has not passed: without a display this run
+    // fails, so a missing Xvfb is never reported as success.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::printf("SKIPPED: the GUI tests need a display; run them under xvfb-run.\n");
-        return 0;
+        std::fprintf(stderr, "FAILED: the GUI tests need a display; run them under xvfb-run.\n");
+        return 1;
     }
 
     const std::filesystem::path scratch = MakeScratchFolder();
