@@ -261,3 +261,31 @@ TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OperationsTest, ARequestsSnapshotSharesTheRowsAndKeepsThemWhileTheJobIsEdited)
+{
+    Select({true, false, false});
+    Job().ProgramFlashData = FlashRows(kFlash, 8, 0x10);
+    const SharedRows posted = Job().ProgramFlashData;
+    const OperationState snapshot = m_manager->Snapshot();
+    EXPECT_EQ(snapshot.job.ProgramFlashData.Pointer(), posted.Pointer())
+        << "a snapshot refers to the job's rows, it does not copy them";
+
+    // A slow box keeps the program request running while the window edits.
+    Box().SetReportDelay(std::chrono::milliseconds(2));
+    const size_t before = m_window.logLines.size();
+    m_manager->StartProgram();
+    Job().ProgramFlashData = FlashRows(kFlash, 8, 0x90);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_window.logLines.size() > before; },
+                                  std::chrono::seconds(30)));
+    EXPECT_EQ(m_window.logLines.back().text, "Flash: Successful to program.\n");
+    const std::vector<uint8_t> chip = FlashOnChip(128);
+    for (size_t i = 0; i < chip.size(); ++i)
+        ASSERT_EQ(chip[i], static_cast<uint8_t>(0x10 + i)) << "byte " << i;
+    EXPECT_EQ(snapshot.job.ProgramFlashData, posted);
+    EXPECT_EQ(posted, FlashRows(kFlash, 8, 0x10));
+}
+
+} // namespace
