@@ -5,6 +5,7 @@
 
 #include "DescriptionKey.h"
 #include "DeviceConfigFile.h"
+#include "FileContents.h"
 #include "FuzzSupport.h"
 #include "IniText.h"
 
@@ -151,7 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(file.IsOk(), "a description object is always usable");
     FUZZ_CHECK(file.GetFileName() == scratch.Folder() + "/out.dvc",
                "the object keeps the name of the former plain copy");
-    FUZZ_CHECK(SameDescription(file.GetDescription(), DeviceConfigFile::ReadPlainText(text)),
+    // A line past the bound refuses the whole file: it reads as empty.
+    const bool refused = HasLineLongerThan(text, kMaxTextLineBytes);
+    FUZZ_CHECK(file.GetErrorDetail().empty() != refused, "a refusal says why, and only one");
+    FUZZ_CHECK(SameDescription(file.GetDescription(), refused
+                                                          ? DeviceDescription()
+                                                          : DeviceConfigFile::ReadPlainText(text)),
                "the file describes what its unscrambled text does");
     FUZZ_CHECK(scratch.Read() == AsText(data, size), "the description is not written");
     wxArrayString files;

@@ -3,7 +3,9 @@
 // their exact keys, and reading never writes the file.
 
 #include "DeviceListFile.h"
+#include "FileContents.h"
 #include "FuzzSupport.h"
+#include "IniText.h"
 
 #include <string>
 #include <vector>
@@ -14,11 +16,11 @@ constexpr char kItemsGroup[] = "/Device_List";
 constexpr char kFamilyGroup[] = "/Device_Descriptions";
 
 // The value of the entry spelt exactly `key`, or the empty text.
-wxString ExactValue(const DeviceListFile& file, const char* key)
+wxString ExactValue(const IniText& text, const char* key)
 {
-    for (const wxString& name : file.GetEntryNames(kFamilyGroup))
+    for (const wxString& name : text.GetEntryNames(kFamilyGroup))
         if (name == key)
-            return file.ReadText(wxString(kFamilyGroup) + "/" + name);
+            return text.ReadText(wxString(kFamilyGroup) + "/" + name);
     return wxString();
 }
 
@@ -35,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scratch.Write(text);
     {
         const DeviceListFile file(scratch.Path());
-        FUZZ_CHECK(file.IsOk(), "a product list object is always usable");
+        const bool refused = HasLineLongerThan(text, kMaxTextLineBytes);
+        FUZZ_CHECK(file.IsOk() != refused, "a product list is refused only for a long line");
+        FUZZ_CHECK(file.GetErrorDetail().empty() != refused, "a refusal says why, and only one");
+        const IniText ini(refused ? std::string() : text);
         const DeviceList& list = file.GetList();
-        const std::vector<wxString> stems = file.GetEntryNames(kItemsGroup);
+        const std::vector<wxString> stems = ini.GetEntryNames(kItemsGroup);
         FUZZ_CHECK(list.items.size() == stems.size(), "one item per entry of the device list");
         for (size_t index = 0; index < list.items.size(); ++index) {
             const DeviceItem& item = list.items[index];
@@ -51,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            "device names are trimmed words that name no description file");
             }
         }
-        FUZZ_CHECK(list.version == ExactValue(file, "Version"), "the version is Version's value");
-        FUZZ_CHECK(list.family == ExactValue(file, "Family"), "the family is Family's value");
+        FUZZ_CHECK(list.version == ExactValue(ini, "Version"), "the version is Version's value");
+        FUZZ_CHECK(list.family == ExactValue(ini, "Family"), "the family is Family's value");
     }
     FUZZ_CHECK(scratch.Read() == text, "a product list is never written");
     return 0;

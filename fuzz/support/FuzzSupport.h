@@ -59,3 +59,16 @@ inline std::string AsText(const uint8_t* data, size_t size)
 
 // Whether `text` is exactly `length` upper-case hexadecimal digits.
 bool IsUpperHex(const std::string& text, size_t length);
+
+// Whether a line of the text (lines end at CR or LF) is longer than `bound`
+// bytes: the text readers refuse such a file.
+inline bool HasLineLongerThan(const std::string& text, size_t bound)
+{
+    size_t length = 0;
+    for (char c : text) {
+        length = c == '\n' || c == '\r' ? 0 : length + 1;
+        if (length > bound)
+            return true;
+    }
+    return false;
+}

@@ -4,13 +4,14 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
+#include <wx/stream.h>
 #include <wx/textfile.h>
 
 #include "FileContents.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -42,6 +43,40 @@ public:
     wxMBConv* Clone() const override { return new BomKeepingConv(*this); }
 };
 
+// Collects the text wxFileConfig::Save hands over line by line, exactly as
+// the lines hold it. Save writes each line's bytes up to their first NUL, so
+// an encoding would lose the rest of a line that holds a NUL, its line end
+// included; this hands back one placeholder byte per character instead and
+// keeps the characters themselves.
+class LineCollector : public wxMBConv {
+public:
+    size_t ToWChar(wchar_t*, size_t, const char*, size_t) const override { return wxCONV_FAILED; }
+
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen) const override
+    {
+        if (srcLen == wxNO_LEN)
+            srcLen = wcslen(src) + 1;
+        if (dst == nullptr)
+            return srcLen;
+        if (dstLen < srcLen)
+            return wxCONV_FAILED;
+        // The last character is the terminating NUL the caller counted in.
+        const size_t characters = srcLen > 0 && src[srcLen - 1] == L'\0' ? srcLen - 1 : srcLen;
+        m_text.append(src, characters);
+        std::fill(dst, dst + characters, 'x');
+        if (characters < srcLen)
+            dst[characters] = '\0';
+        return srcLen;
+    }
+
+    wxMBConv* Clone() const override { return new LineCollector(*this); }
+
+    const std::wstring& Text() const { return m_text; }
+
+private:
+    mutable std::wstring m_text;
+};
+
 std::unique_ptr<wxFileConfig> OpenConfig(const wxString& path)
 {
     // Without a path wxFileConfig would make one up from the application's
@@ -57,15 +92,26 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& path)
 
 // Reading the text through `conv` leaves in it what the text was written in
 // (its byte-order mark, or ISO-8859-1 for text that is not UTF-8), so that a
-// save writes the file back the same way.
-IniEntryOrder ReadEntryOrder(const wxString& path, const wxMBConv& conv)
+// save writes the file back the same way; `crLf` tells whether its lines
+// mostly end in CR LF.
+IniEntryOrder ReadEntryOrder(const wxString& path, const wxMBConv& conv, bool& crLf)
 {
     IniEntryOrder order;
     wxTextFile text;
+    crLf = false;
     if (path.empty() || !wxFileName::FileExists(path) || !text.Open(path, conv))
         return order;
-    for (size_t index = 0; index < text.GetLineCount(); ++index)
+    // GuessType answers the platform's type here, so the lines are counted.
+    size_t dosLines = 0, otherLines = 0;
+    for (size_t index = 0; index < text.GetLineCount(); ++index) {
         order.AddLine(text.GetLine(index));
+        const wxTextFileType type = text.GetLineType(index);
+        if (type == wxTextFileType_Dos)
+            ++dosLines;
+        else if (type != wxTextFileType_None)
+            ++otherLines;
+    }
+    crLf = dosLines > otherLines;
     return order;
 }
 
@@ -87,7 +133,7 @@ AppInitFile::AppInitFile(const wxString& path)
 {
     wxLogNull quiet;
     m_config = OpenConfig(path);
-    m_entryOrder = ReadEntryOrder(path, *m_conv);
+    m_entryOrder = ReadEntryOrder(path, *m_conv, m_crLf);
 }
 
 AppInitFile::~AppInitFile()
@@ -111,20 +157,9 @@ std::vector<wxString> AppInitFile::GetEntryNames(const wxString& groupPath) cons
         m_config->SetPath("/");
     }
 
-    // wxFileConfig lists its entries sorted; put them in the order of the
-    // file, entries added since reading it last.
-    std::vector<wxString> ordered;
-    for (const wxString& inFile : m_entryOrder.EntryNames(group)) {
-        auto match = std::find_if(present.begin(), present.end(), [&](const wxString& name) {
-            return name.IsSameAs(inFile, false);
-        });
-        if (match != present.end()) {
-            ordered.push_back(*match);
-            present.erase(match);
-        }
-    }
-    ordered.insert(ordered.end(), present.begin(), present.end());
-    return ordered;
+    // wxFileConfig lists its entries sorted by name; the text's order is the
+    // one the formats rely on.
+    return IniEntryOrder::InTextOrder(std::move(present), m_entryOrder.EntryNames(group));
 }
 
 wxString AppInitFile::ReadText(const wxString& key) const
@@ -160,12 +195,15 @@ bool AppInitFile::SaveLocked()
     // Save also marks wxFileConfig clean, so its destructor never writes the
     // file its own way.
     wxLogNull quiet;
-    wxMemoryOutputStream lines;
-    if (!m_config->Save(lines, wxConvUTF8))
+    wxCountingOutputStream sink;
+    LineCollector lines;
+    if (!m_config->Save(sink, lines))
         return false;
-    const wxStreamBuffer& buffer = *lines.GetOutputStreamBuffer();
-    const wxString text =
-        wxString::FromUTF8(static_cast<const char*>(buffer.GetBufferStart()), lines.GetSize());
+    wxString text(lines.Text());
+    // wxFileConfig ends every line the platform's way; a file written with
+    // CR LF (as one made on Windows is) keeps them.
+    if (m_crLf)
+        text.Replace("\n", "\r\n");
     const wxScopedCharBuffer bytes = text.mb_str(*m_conv);
     if (!text.empty() && bytes.length() == 0)
         return false;

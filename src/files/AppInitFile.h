@@ -47,6 +47,8 @@ private:
     // The conversion the file was read with; it writes the file back in the
     // same encoding.
     std::unique_ptr<wxMBConv> m_conv;
+    // Whether the file's lines end in CR LF; a save keeps them so.
+    bool m_crLf = false;
     // Whether anything was written since the file was read or last saved.
     bool m_dirty = false;
     // wxFileConfig moves its current group even to read a value, so every use

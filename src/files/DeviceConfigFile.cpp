@@ -18,24 +18,27 @@ wxString FormerCopyName(const wxString& path)
     return wxFileName(path).GetPath(wxPATH_GET_VOLUME, wxPATH_UNIX) + "/out.dvc";
 }
 
-// The file is read as bytes: no line-end translation and no end-of-text byte,
-// which would corrupt a description whose scrambled bytes happen to hold them.
-bool ReadScrambledText(const wxString& path, std::string& text)
-{
-    if (path.empty() || !ReadFileContents(path, text))
-        return false;
-    ApplyDescriptionKey(text.data(), text.size());
-    return true;
-}
-
 } // namespace
 
 DeviceConfigFile::DeviceConfigFile(const wxString& path)
 {
+    // The file is read as bytes: no line-end translation and no end-of-text
+    // byte, which would corrupt a description whose scrambled bytes happen to
+    // hold them. Lines are bounded in the unscrambled text.
     std::string text;
-    if (!ReadScrambledText(path, text))
+    const BoundedTextRead read =
+        path.empty() ? BoundedTextRead()
+                     : ReadTextFileBounded(path, kMaxTextLineBytes, text,
+                                           [](char* bytes, size_t count, uint64_t offset) {
+                                               ApplyDescriptionKey(bytes, count, offset);
+                                           });
+    if (!read.readable)
         return;
     SetFileName(FormerCopyName(path));
+    if (read.longLine != 0) {
+        m_errorDetail = LongLineMessage(path, read.longLine, kMaxTextLineBytes);
+        return;
+    }
     m_description = ReadPlainText(text);
 }
 

@@ -22,6 +22,10 @@ public:
 
     // Never changes after construction.
     const DeviceDescription& GetDescription() const { return m_description; }
+    // Why a description was refused (a line longer than kMaxTextLineBytes),
+    // naming the file and line; empty otherwise. A refused description is
+    // empty, as an unreadable one is.
+    const wxString& GetErrorDetail() const { return m_errorDetail; }
 
     // The description held by plain INI text, as the description tool
     // unscrambles it.
@@ -29,4 +33,5 @@ public:
 
 private:
     DeviceDescription m_description;
+    wxString m_errorDetail;
 };

@@ -1,5 +1,8 @@
 #include "DeviceListFile.h"
 
+#include "FileContents.h"
+#include "IniText.h"
+
 #include <wx/tokenzr.h>
 
 namespace {
@@ -22,27 +25,35 @@ std::vector<wxString> DeviceNames(wxString value)
     return names;
 }
 
-} // namespace
-
-DeviceListFile::DeviceListFile(const wxString& path) : AppFile(path), AppInitFile(path)
-{
-    m_list.items = ReadItems();
-    for (const wxString& key : GetEntryNames(kFamilyGroup)) {
-        if (key == "Version")
-            m_list.version = ReadText(wxString(kFamilyGroup) + "/" + key);
-        else if (key == "Family")
-            m_list.family = ReadText(wxString(kFamilyGroup) + "/" + key);
-    }
-}
-
-std::vector<DeviceItem> DeviceListFile::ReadItems() const
+std::vector<DeviceItem> ReadItems(const IniText& text)
 {
     std::vector<DeviceItem> items;
-    for (const wxString& stem : GetEntryNames(kItemsGroup)) {
-        const wxString names = ReadText(wxString(kItemsGroup) + "/" + stem);
+    for (const wxString& stem : text.GetEntryNames(kItemsGroup)) {
+        const wxString names = text.ReadText(wxString(kItemsGroup) + "/" + stem);
         items.push_back({stem, DeviceNames(names), stem + ".dvc"});
     }
     return items;
+}
+
+} // namespace
+
+DeviceListFile::DeviceListFile(const wxString& path) : AppFile(path)
+{
+    std::string bytes;
+    const BoundedTextRead read = ReadTextFileBounded(path, kMaxTextLineBytes, bytes);
+    if (read.longLine != 0) {
+        m_ok = false;
+        m_errorDetail = LongLineMessage(path, read.longLine, kMaxTextLineBytes);
+        return;
+    }
+    const IniText text(bytes);
+    m_list.items = ReadItems(text);
+    for (const wxString& key : text.GetEntryNames(kFamilyGroup)) {
+        if (key == "Version")
+            m_list.version = text.ReadText(wxString(kFamilyGroup) + "/" + key);
+        else if (key == "Family")
+            m_list.family = text.ReadText(wxString(kFamilyGroup) + "/" + key);
+    }
 }
 
 bool DeviceListFile::Load(const wxString& /*path*/)
@@ -52,5 +63,5 @@ bool DeviceListFile::Load(const wxString& /*path*/)
 
 bool DeviceListFile::IsOk() const
 {
-    return true;
+    return m_ok;
 }

@@ -156,6 +156,63 @@ bool ReadFileContents(const wxString& path, std::string& contents)
     }
 }
 
+BoundedTextRead
+ReadTextFileBounded(const wxString& path, size_t maxLineBytes, std::string& contents,
+                    const std::function<void(char* bytes, size_t count, uint64_t offset)>& decode)
+{
+    wxLogNull quiet;
+    BoundedTextRead result;
+    contents.clear();
+    wxFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path, wxFile::read))
+        return result;
+    char buffer[64 * 1024];
+    size_t lineLength = 0;
+    size_t lineNumber = 1;
+    bool afterCarriageReturn = false;
+    try {
+        for (;;) {
+            const ssize_t count = file.Read(buffer, sizeof buffer);
+            if (count == wxInvalidOffset) {
+                contents.clear();
+                return result;
+            }
+            if (count == 0)
+                break;
+            if (decode)
+                decode(buffer, static_cast<size_t>(count), contents.size());
+            for (ssize_t index = 0; index < count; ++index) {
+                const char byte = buffer[index];
+                // CR LF is one line end; a lone CR or LF is one too.
+                const bool secondHalf = byte == '\n' && afterCarriageReturn;
+                afterCarriageReturn = byte == '\r';
+                if (byte == '\n' || byte == '\r') {
+                    if (!secondHalf)
+                        ++lineNumber;
+                    lineLength = 0;
+                } else if (++lineLength > maxLineBytes) {
+                    contents.clear();
+                    result.readable = true;
+                    result.longLine = lineNumber;
+                    return result;
+                }
+            }
+            contents.append(buffer, static_cast<size_t>(count));
+        }
+    } catch (const std::bad_alloc&) {
+        contents.clear();
+        return result;
+    }
+    result.readable = true;
+    return result;
+}
+
+wxString LongLineMessage(const wxString& path, size_t line, size_t maxLineBytes)
+{
+    return wxString::Format("%s line %zu: the line is longer than %zu bytes; the file is not read.",
+                            path, line, maxLineBytes);
+}
+
 bool ReplaceFileContents(const wxString& path, const std::string& contents)
 {
     wxLogNull quiet;

@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // Whole-file reads and writes for the small files the program keeps as one
@@ -11,6 +13,29 @@
 // Reads every byte of a file, without any translation of line ends or other
 // control bytes. False when the file cannot be opened or a read fails.
 bool ReadFileContents(const wxString& path, std::string& contents);
+
+// The longest line a text the program reads from outside may hold (a product
+// list, a device description). Real lines are a few dozen bytes; a longer one
+// is a broken or hostile file, and is refused before it is held in memory.
+inline constexpr size_t kMaxTextLineBytes = 64 * 1024;
+
+// How reading a text file line-bounded went.
+struct BoundedTextRead {
+    bool readable = false; // false: missing, unopenable, or a read failed
+    size_t longLine = 0;   // the number (from 1) of a line past the bound; 0: none
+};
+
+// Reads a text file as ReadFileContents does, but stops at the first line
+// longer than `maxLineBytes` (lines end at CR or LF) without reading further;
+// `contents` is then emptied. `decode`, if given, turns each piece of the raw
+// bytes into the text in place before lines are counted (the description key);
+// it is told the piece's offset in the file.
+BoundedTextRead ReadTextFileBounded(
+    const wxString& path, size_t maxLineBytes, std::string& contents,
+    const std::function<void(char* bytes, size_t count, uint64_t offset)>& decode = nullptr);
+
+// The message for a line past the bound, naming the file and the line.
+wxString LongLineMessage(const wxString& path, size_t line, size_t maxLineBytes);
 
 // Replaces a file's contents with `contents`: the one way the program saves a
 // file it keeps (job files and the settings). The new text is written to a

@@ -3,6 +3,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -72,18 +73,38 @@ void IniEntryOrder::AddEntryLine(const wxString& line, size_t start)
     wxString written = line.substr(start, equals - start);
     written.Trim(true);
     const wxString name = UnescapeName(written);
-    std::vector<wxString>& names = m_entriesByGroup[m_currentGroup];
-    const bool known = std::any_of(names.begin(), names.end(), [&](const wxString& seen) {
-        return seen.IsSameAs(name, false);
-    });
-    if (!known)
-        names.push_back(name);
+    GroupEntries& group = m_entriesByGroup[m_currentGroup];
+    if (group.known.insert(name.Lower().ToStdWstring()).second)
+        group.names.push_back(name);
 }
 
 std::vector<wxString> IniEntryOrder::EntryNames(const wxString& groupPath) const
 {
     const auto found = m_entriesByGroup.find(GroupKey(groupPath));
-    return found == m_entriesByGroup.end() ? std::vector<wxString>() : found->second;
+    return found == m_entriesByGroup.end() ? std::vector<wxString>() : found->second.names;
+}
+
+std::vector<wxString> IniEntryOrder::InTextOrder(std::vector<wxString> present,
+                                                 const std::vector<wxString>& inText)
+{
+    std::unordered_map<std::wstring, size_t> indexOfName;
+    indexOfName.reserve(present.size());
+    for (size_t index = 0; index < present.size(); ++index)
+        indexOfName.emplace(present[index].Lower().ToStdWstring(), index);
+    std::vector<bool> taken(present.size(), false);
+    std::vector<wxString> ordered;
+    ordered.reserve(present.size());
+    for (const wxString& name : inText) {
+        const auto found = indexOfName.find(name.Lower().ToStdWstring());
+        if (found == indexOfName.end() || taken[found->second])
+            continue;
+        taken[found->second] = true;
+        ordered.push_back(present[found->second]);
+    }
+    for (size_t index = 0; index < present.size(); ++index)
+        if (!taken[index])
+            ordered.push_back(std::move(present[index]));
+    return ordered;
 }
 
 wxString IniEntryOrder::GroupKey(const wxString& groupPath)

@@ -3,6 +3,8 @@
 #include <wx/string.h>
 
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 // The order in which entries appear in INI text, group by group. wxFileConfig
@@ -23,10 +25,23 @@ public:
     // parts, in lower case.
     static wxString GroupKey(const wxString& groupPath);
 
+    // `present` (names as a reader lists them, in any order) put in the order
+    // of `inText`: names that match one there (ignoring case) in its order,
+    // then the rest as they came. Linear in the number of names.
+    static std::vector<wxString> InTextOrder(std::vector<wxString> present,
+                                             const std::vector<wxString>& inText);
+
 private:
     void AddGroupLine(const wxString& line, size_t start);
     void AddEntryLine(const wxString& line, size_t start);
 
+    struct GroupEntries {
+        std::vector<wxString> names;
+        // The names in lower case, so that telling a new name from a known
+        // one takes the same time however many the group has.
+        std::unordered_set<std::wstring> known;
+    };
+
     wxString m_currentGroup = "/";
-    std::map<wxString, std::vector<wxString>> m_entriesByGroup;
+    std::map<wxString, GroupEntries> m_entriesByGroup;
 };

@@ -84,19 +84,21 @@ bool ReadHeader(const wxString& line, std::vector<wxString>& parts)
 }
 
 // Whether a line is an entry with a name: text up to the first '=' not
-// escaped by a backslash, not blank.
-bool IsNamedEntry(const wxString& line)
+// escaped by a backslash, not blank. `name` receives the name in lower case.
+bool IsNamedEntry(const wxString& line, wxString& name)
 {
     size_t index = SkipBlanks(line);
     if (index == line.length() || wxString(";#[").find(line[index]) != wxString::npos)
         return false;
-    wxString name;
+    name.clear();
     for (; index < line.length(); ++index) {
         if (line[index] == '\\') {
             if (++index == line.length())
                 return false;
         } else if (line[index] == '=') {
-            return !name.Trim(true).Trim(false).empty();
+            name.Trim(true).Trim(false);
+            name.MakeLower();
+            return !name.empty();
         }
         name += line[index];
     }
@@ -138,17 +140,25 @@ std::vector<wxString> SplitLines(const std::string& bytes)
     return lines;
 }
 
-// Every group once, in order of first appearance, with its entry lines; the
-// entries before any header (or under a header naming the root) first.
-std::vector<wxString> GroupedLines(const std::string& bytes)
+struct Entry {
+    std::wstring key; // the name in lower case
+    wxString line;
+};
+
+struct Group {
+    wxString header; // empty for the entries before any header
+    std::vector<Entry> entries;
+};
+
+// Every group once, in order of first appearance, with its entry lines in
+// text order; the entries before any header (or under a header naming the
+// root) first.
+std::vector<Group> GroupedLines(const std::string& bytes)
 {
-    struct Group {
-        wxString header;
-        std::vector<wxString> entries;
-    };
     std::vector<Group> groups(1);
     std::map<wxString, size_t> groupOfKey{{wxString(), 0}};
     size_t current = 0;
+    wxString name;
     for (const wxString& line : SplitLines(bytes)) {
         std::vector<wxString> parts;
         if (ReadHeader(line, parts)) {
@@ -159,17 +169,11 @@ std::vector<wxString> GroupedLines(const std::string& bytes)
             if (added)
                 groups.push_back({HeaderLine(parts), {}});
             current = found->second;
-        } else if (IsNamedEntry(line)) {
-            groups[current].entries.push_back(line);
+        } else if (IsNamedEntry(line, name)) {
+            groups[current].entries.push_back({name.ToStdWstring(), line});
         }
     }
-    std::vector<wxString> lines;
-    for (const Group& group : groups) {
-        if (!group.header.empty())
-            lines.push_back(group.header);
-        lines.insert(lines.end(), group.entries.begin(), group.entries.end());
-    }
-    return lines;
+    return groups;
 }
 
 std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
@@ -188,11 +192,23 @@ std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
 IniText::IniText(const std::string& bytes)
 {
     // Both wxFileConfig and the entry order read the same lines, decoded
-    // once; wxFileConfig gets them back as UTF-8.
+    // once; wxFileConfig gets them back as UTF-8. wxFileConfig keeps a group's
+    // entries in an array sorted by name and inserts each line's entry in its
+    // place, which costs time in proportion to the entries after it; handed
+    // the entries in name order, it adds each at the end. A stable sort keeps
+    // repeated names in text order, so the last value still wins.
     wxString usable;
-    for (const wxString& line : GroupedLines(bytes)) {
-        m_entryOrder.AddLine(line);
-        usable << line << '\n';
+    for (Group& group : GroupedLines(bytes)) {
+        if (!group.header.empty()) {
+            m_entryOrder.AddLine(group.header);
+            usable << group.header << '\n';
+        }
+        for (const Entry& entry : group.entries)
+            m_entryOrder.AddLine(entry.line);
+        std::stable_sort(group.entries.begin(), group.entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        for (const Entry& entry : group.entries)
+            usable << entry.line << '\n';
     }
     // wxFileConfig complains about odd lines through the log, which the
     // application would show as dialogs; a description reports nothing.
@@ -218,18 +234,7 @@ std::vector<wxString> IniText::GetEntryNames(const wxString& groupPath) const
 
     // wxFileConfig lists its entries sorted by name; the text's order is the
     // one the formats rely on.
-    std::vector<wxString> ordered;
-    for (const wxString& inText : m_entryOrder.EntryNames(group)) {
-        const auto match = std::find_if(present.begin(), present.end(), [&](const wxString& name) {
-            return name.IsSameAs(inText, false);
-        });
-        if (match != present.end()) {
-            ordered.push_back(*match);
-            present.erase(match);
-        }
-    }
-    ordered.insert(ordered.end(), present.begin(), present.end());
-    return ordered;
+    return IniEntryOrder::InTextOrder(std::move(present), m_entryOrder.EntryNames(group));
 }
 
 wxString IniText::ReadText(const wxString& key) const

@@ -12,12 +12,12 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -52,6 +52,7 @@ pid_t StartSaveChild(const char* what, const wxString& path, const ChildOptions&
     if (options.stopAtRename)
         environment.push_back("VELK_STOP_AT_RENAME=1");
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -194,6 +194,13 @@ TEST(AppConfigFile, SaveWritesOnlyTheLanguage)
         {"a file without the section gains it", "[Other]\nx=1\n",
          "[Other]\nx=1\n[AppSettings]\nLanguage=ch\n"},
         {"a missing file is made", "", "[AppSettings]\nLanguage=ch\n"},
+        {"CR LF line ends stay CR LF", "[AppSettings]\r\nLanguage=en\r\nVersion=1.0\r\n",
+         "[AppSettings]\r\nLanguage=ch\r\nVersion=1.0\r\n"},
+        {"CR LF line ends stay CR LF in a new section", "[Other]\r\nx=1\r\n",
+         "[Other]\r\nx=1\r\n[AppSettings]\r\nLanguage=ch\r\n"},
+        {"a line holding a NUL keeps what follows it",
+         std::string("[AppSettings]\nLanguage=en\nNote=a\0b\n[B]\nx=1\n", 43),
+         std::string("[AppSettings]\nLanguage=ch\nNote=a\0b\n[B]\nx=1\n", 43)},
     };
     for (const SaveCase& row : cases) {
         SCOPED_TRACE(row.what);

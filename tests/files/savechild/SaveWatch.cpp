@@ -5,10 +5,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,6 +53,7 @@ extern "C" int fsync(int fd)
     return next(fd);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" int fdatasync(int fd)
 {
     Note("fsync " + PathOfDescriptor(fd));
@@ -60,6 +61,7 @@ extern "C" int fdatasync(int fd)
     return next(fd);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
 extern "C" int rename(const char* from, const char* to)
 {
     Note(std::string("rename ") + from + " " + to);
