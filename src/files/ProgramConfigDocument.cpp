@@ -1,5 +1,7 @@
 #include "ProgramConfigDocument.h"
 
+#include "ConfigDataScan.h"
+
 #include <json/writer.h>
 #include <wx/debug.h>
 
@@ -269,8 +271,16 @@ struct LineTexts {
 // of thousands of them. The texts are looked at where the document holds
 // them and go straight into the row list.
 bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRows& rows,
-                   std::string& problem)
+                   std::string& problem, const PreparedDataSection& prepared)
 {
+    if (prepared.present) {
+        if (!prepared.problem.empty()) {
+            problem = prepared.problem;
+            return false;
+        }
+        rows = prepared.rows;
+        return true;
+    }
     const SectionReader reader(section, sectionName, problem);
     if (!reader.IsObjectOrNull())
         return false;
@@ -344,14 +354,65 @@ bool ReadOptions(const Json::Value& section, std::vector<ShapeData>& options, st
 
 } // namespace
 
-bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem)
+bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionName,
+                        PreparedDataSection& prepared)
+{
+    const size_t memberCount = scanned.members.size();
+    if (memberCount % 2 != 0)
+        return false;
+    const size_t lineCount = memberCount / 2;
+    std::vector<LineTexts> lines(lineCount);
+    std::vector<uint8_t> seen(lineCount, 0);
+    // The reader meets members in name order and stops at the first bad
+    // data; the same member is named here, whatever the file's order.
+    const std::pair<std::string_view, std::string_view>* firstBadData = nullptr;
+    size_t dataLength = 0;
+    for (const auto& member : scanned.members) {
+        bool isAddress = false;
+        size_t line = 0;
+        if (!LineOfMember(member.first, lineCount, isAddress, line))
+            return false; // not exactly lines: the document keeps it
+        const uint8_t part = isAddress ? 1 : 2;
+        if ((seen[line] & part) != 0)
+            return false;
+        seen[line] |= part;
+        if (isAddress) {
+            lines[line].address = member.second;
+            continue;
+        }
+        lines[line].data = member.second;
+        dataLength += member.second.size() / 2;
+        if ((member.second.size() % 2 != 0 || !AllHexDigits(member.second)) &&
+            (firstBadData == nullptr || member.first < firstBadData->first))
+            firstBadData = &member;
+    }
+    prepared.present = true;
+    const Json::Value none;
+    const SectionReader reader(none, sectionName, prepared.problem);
+    if (firstBadData != nullptr) {
+        CheckData(reader, firstBadData->first, firstBadData->second);
+        return true;
+    }
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+            return true;
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineTexts& line : lines)
+        builder.AddTextRow(line.address, line.data);
+    prepared.rows = builder.Build();
+    return true;
+}
+
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem,
+                        const PreparedDataSections& prepared)
 {
     wxCHECK_MSG(root.isObject(), false, "a configuration document is an object");
     return ReadSettings(root[ConfigSection::kSettings], record, problem) &&
            ReadDataLines(root[ConfigSection::kFlashData], ConfigSection::kFlashData,
-                         record.ProgramFlashData, problem) &&
+                         record.ProgramFlashData, problem, prepared.flash) &&
            ReadDataLines(root[ConfigSection::kEepromData], ConfigSection::kEepromData,
-                         record.ProgramEEPROMData, problem) &&
+                         record.ProgramEEPROMData, problem, prepared.eeprom) &&
            ReadOptions(root[ConfigSection::kOptionsData], record.ProgramOptionsData, problem);
 }
 

@@ -1,5 +1,6 @@
 #include "ProgramConfigFile.h"
 
+#include "ConfigDataScan.h"
 #include "FileContents.h"
 #include "ProgramConfigDocument.h"
 
@@ -10,6 +11,7 @@
 
 #include <exception>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +64,27 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// Reads the data sections straight from the text into rows when the text is
+// plain enough, and blanks them there, so JsonCpp builds a document of the
+// small parts only. Blanking keeps every line and column where it was, so
+// JsonCpp's error positions stay true.
+void PrepareDataSections(std::string& text, PreparedDataSections& prepared)
+{
+    std::vector<ScannedDataSection> scanned;
+    if (!ScanDataSections(text, {ConfigSection::kFlashData, ConfigSection::kEepromData}, scanned))
+        return;
+    for (const ScannedDataSection& section : scanned) {
+        const bool flash = section.name == ConfigSection::kFlashData;
+        PreparedDataSection& target = flash ? prepared.flash : prepared.eeprom;
+        if (!PrepareDataSection(
+                section, flash ? ConfigSection::kFlashData : ConfigSection::kEepromData, target))
+            continue;
+        for (size_t at = section.begin + 1; at + 1 < section.end; ++at)
+            if (text[at] != '\n' && text[at] != '\r')
+                text[at] = ' ';
+    }
+}
+
 } // namespace
 
 ProgramConfigFile::ProgramConfigFile(const wxString& path)
@@ -75,12 +98,13 @@ bool ProgramConfigFile::Load(const wxString& path)
     Json::Value root(Json::objectValue);
     ProgramConfigRecord record;
     std::string problem;
-    ConfigLoadResult result = ReadDocument(path, root, problem);
+    PreparedDataSections prepared;
+    ConfigLoadResult result = ReadDocument(path, root, prepared, problem);
     if (result == ConfigLoadResult::Loaded) {
         // Nothing JsonCpp throws may leave the reader: a failure of any kind
         // is a failed load.
         try {
-            if (!ReadConfigDocument(root, record, problem))
+            if (!ReadConfigDocument(root, record, problem, prepared))
                 result = ConfigLoadResult::Unusable;
         } catch (const std::exception& error) {
             problem = error.what();
@@ -96,7 +120,7 @@ bool ProgramConfigFile::Load(const wxString& path)
     if (result == ConfigLoadResult::Loaded) {
         m_record = std::move(record);
         m_root = std::move(root);
-        ReleaseDataSections();
+        ReleaseDataSections(prepared);
     } else {
         m_record = ProgramConfigRecord();
         m_root = Json::Value(Json::objectValue);
@@ -106,14 +130,14 @@ bool ProgramConfigFile::Load(const wxString& path)
 
 // The document's data sections are the rows the record now holds: they are
 // written from those rows (shared with the job) instead of being kept twice.
-void ProgramConfigFile::ReleaseDataSections()
+void ProgramConfigFile::ReleaseDataSections(const PreparedDataSections& prepared)
 {
-    const std::pair<const char*, const SharedRows*> sections[] = {
-        {ConfigSection::kFlashData, &m_record.ProgramFlashData},
-        {ConfigSection::kEepromData, &m_record.ProgramEEPROMData},
+    const std::tuple<const char*, const SharedRows*, bool> sections[] = {
+        {ConfigSection::kFlashData, &m_record.ProgramFlashData, prepared.flash.present},
+        {ConfigSection::kEepromData, &m_record.ProgramEEPROMData, prepared.eeprom.present},
     };
-    for (const auto& [section, rows] : sections) {
-        if (!DataSectionIsRows(m_root[section], rows->size()) || rows->empty())
+    for (const auto& [section, rows, scanned] : sections) {
+        if (rows->empty() || !(scanned || DataSectionIsRows(m_root[section], rows->size())))
             continue;
         m_root[section] = MarkerOf(section);
         m_rebuiltSections[section] = *rows;
@@ -121,6 +145,7 @@ void ProgramConfigFile::ReleaseDataSections()
 }
 
 ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Value& root,
+                                                 PreparedDataSections& prepared,
                                                  std::string& problem)
 {
     if (!wxFileExists(path))
@@ -130,6 +155,7 @@ ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Val
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
     }
+    PrepareDataSections(text, prepared);
     try {
         std::string errors;
         if (!MakeReader()->parse(text.data(), text.data() + text.size(), &root, &errors)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFile.h"
+#include "ProgramConfigDocument.h"
 #include "ProgramConfigRecord.h"
 
 #include <json/value.h>
@@ -57,8 +58,9 @@ public:
     ConfigSaveResult SaveRecord(const ProgramConfigRecord& record);
 
 private:
-    ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root, std::string& problem);
-    void ReleaseDataSections();
+    ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root,
+                                  PreparedDataSections& prepared, std::string& problem);
+    void ReleaseDataSections(const PreparedDataSections& prepared);
     bool MergeChanges(const ProgramConfigRecord& record);
     bool MergeDataLines(const SharedRows& rows, SharedRows& held, const char* section);
     bool WriteDocument() const;

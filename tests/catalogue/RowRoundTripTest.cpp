@@ -123,3 +123,36 @@ TEST(RowRoundTrip, AnImageGoesIntoAJobAndComesBackByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+// Data sections are read straight from plain text; a comment anywhere sends
+// the whole text through the JSON reader. Both ways must give the same job
+// and word the same faults.
+TEST(RowRoundTrip, PlainTextAndTheJsonReaderAgree)
+{
+    const ScratchFolder scratch;
+    const struct {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"a job with texts that are not canonical", kJobText},
+        {"bad data: the first bad member by name is named",
+         R"({"ProgramFlashData":{"Address0":"0","Data1":"zz","Address1":"0","Data0":"A5A"}})"},
+        {"a missing address", R"({"ProgramEEPROMData":{"Address0":"","Data0":"A5"}})"},
+        {"an extra member stays in the document",
+         R"({"ProgramFlashData":{"Address0":"10","Data0":"A5","Note":"x"},"ProgramSettings":{}})"},
+        {"a section that is not an object", R"({"ProgramFlashData":"none"})"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ProgramConfigFile plain(scratch.Write("plain.pcf", row.text));
+        const ProgramConfigFile commented(scratch.Write("commented.pcf", "// job\n" + row.text));
+        EXPECT_EQ(plain.GetLoadResult(), commented.GetLoadResult());
+        EXPECT_EQ(plain.GetRecord(), commented.GetRecord());
+        EXPECT_EQ(plain.GetErrorDetail().AfterFirst(':'),
+                  commented.GetErrorDetail().AfterFirst(':'));
+    }
+}
+
+} // namespace
