@@ -24,6 +24,7 @@ public:
         return true;
     }
     size_t Position() const { return m_at; }
+    void Seek(size_t position) { m_at = position; }
 
     // A string of printable ASCII without escapes: its text is its value.
     bool PlainString(std::string_view& value)
@@ -101,8 +102,11 @@ private:
 };
 
 // The members of a data section, all plain strings; false for anything else.
-bool ScanSection(Scanner& scanner, ScannedDataSection& section)
+// Counted first, so the member list is allocated once: growing it would copy
+// millions of members and touch twice the memory.
+bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, size_t& count)
 {
+    count = 0;
     section.begin = scanner.Position();
     if (!scanner.Take('{'))
         return false;
@@ -122,7 +126,9 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section)
         scanner.SkipSpace();
         if (!scanner.PlainString(value))
             return false;
-        section.members.emplace_back(name, value);
+        ++count;
+        if (!countOnly)
+            section.members.emplace_back(name, value);
         scanner.SkipSpace();
         if (scanner.Take('}'))
             break;
@@ -164,7 +170,13 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
             if (scanner.Peek() == '{') {
                 ScannedDataSection& section = sections.emplace_back();
                 section.name = name;
-                if (!ScanSection(scanner, section))
+                const size_t start = scanner.Position();
+                size_t count = 0;
+                if (!ScanSection(scanner, section, true, count))
+                    return false;
+                section.members.reserve(count);
+                scanner.Seek(start);
+                if (!ScanSection(scanner, section, false, count))
                     return false;
             } else if (!scanner.SkipValue()) {
                 return false;
