@@ -8,6 +8,7 @@
 #include <json/writer.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <exception>
 #include <memory>
@@ -151,6 +152,11 @@ ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Val
     if (!wxFileExists(path))
         return ConfigLoadResult::NotFound;
     std::string text;
+    // Room for the whole file up front: a job with a large image is tens of
+    // megabytes, and a growing text copies itself over and over.
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size != wxInvalidSize && size.GetValue() < (uint64_t(1) << 32))
+        text.reserve(static_cast<size_t>(size.GetValue()));
     if (!ReadFileContents(path, text)) {
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
