@@ -299,9 +299,10 @@ std::shared_ptr<const RowList> BuildFromLines(const ShapeData* lines, size_t cou
 
 SharedRows::SharedRows() : m_list(EmptyRows()) {}
 
-SharedRows::SharedRows(std::shared_ptr<const RowList> list)
-    : m_list(list ? std::move(list) : EmptyRows())
+SharedRows::SharedRows(std::shared_ptr<const RowList> list) : m_list(std::move(list))
 {
+    if (!m_list)
+        m_list = EmptyRows();
 }
 
 SharedRows::SharedRows(const std::vector<ShapeData>& rows)
