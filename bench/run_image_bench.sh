@@ -1,5 +1,5 @@
 #!/bin/sh
-# Loads Intel HEX and binary images of 1 MiB and 16 MiB of data through
+# Loads Intel HEX and binary images of 1, 16 and 64 MiB of data through
 # ProgramFile and, in the same run and on the same files, converts them with
 # objcopy and srec_cat. Prints one row per figure: figure, ours, reference,
 # ratio, goal, met. Times are medians of several runs in milliseconds; memory
@@ -65,7 +65,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # at_most VALUE LIMIT
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "yes" : "no" }'; }
 
-for size in 1 16; do
+for size in ${VELK_IMAGE_SIZES:-1 16 64}; do
     make_images "$size"
     hex="$work/image_${size}m.hex"
     bin="$work/image_${size}m.bin"
@@ -79,10 +79,10 @@ for size in 1 16; do
     bin_objcopy=$(time_command objcopy -I binary -O binary "$bin" "$work/out.bin")
     bin_srec=$(time_command srec_cat "$bin" -binary -o "$work/out.bin" -binary)
 
-    if [ "$size" = 16 ]; then
+    if [ "$size" != 1 ]; then
         row "HEX $size MiB load ms vs objcopy ihex->binary" "$hex_ours" "$hex_objcopy" \
             "$(ratio "$hex_ours" "$hex_objcopy")" "ratio <= 1" "$(at_most "$hex_ours" "$hex_objcopy")"
-        memory_goal="<= 16" hex_met=$(at_most "$hex_memory" 16) bin_met=$(at_most "$bin_memory" 16)
+        memory_goal="<= 2" hex_met=$(at_most "$hex_memory" 2) bin_met=$(at_most "$bin_memory" 2)
     else
         row "HEX $size MiB load ms vs objcopy ihex->binary" "$hex_ours" "$hex_objcopy" \
             "$(ratio "$hex_ours" "$hex_objcopy")" "-" "-"
@@ -91,7 +91,8 @@ for size in 1 16; do
     row "HEX $size MiB load ms vs srec_cat intel->binary" "$hex_ours" "$hex_srec" \
         "$(ratio "$hex_ours" "$hex_srec")" "-" "-"
     row "BIN $size MiB load ms vs objcopy binary->binary" "$bin_ours" "$bin_objcopy" \
-        "$(ratio "$bin_ours" "$bin_objcopy")" "-" "-"
+        "$(ratio "$bin_ours" "$bin_objcopy")" "ratio <= 2" \
+        "$(at_most "$(ratio "$bin_ours" "$bin_objcopy")" 2)"
     row "BIN $size MiB load ms vs srec_cat binary->binary" "$bin_ours" "$bin_srec" \
         "$(ratio "$bin_ours" "$bin_srec")" "-" "-"
     row "HEX $size MiB memory bytes per image byte" "$hex_memory" "-" "-" "$memory_goal" "$hex_met"

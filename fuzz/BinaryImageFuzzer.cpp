@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const ProgramFile file(scratch.Path());
     FUZZ_CHECK(file.IsOk(), "an image object is always usable");
-    CheckImageLines(file.GetLines(), kImageAddressLimit + 1);
-    FUZZ_CHECK(file.GetLines() == ExpectedLines(data, size), "16 bytes a line, at their offsets");
+    CheckImageLines(file.GetRows().ToLines(), kImageAddressLimit + 1);
+    FUZZ_CHECK(file.GetRows() == ExpectedLines(data, size), "16 bytes a line, at their offsets");
     FUZZ_CHECK(file.GetStatusText() ==
                    (size == 0 ? ImageStatus::kFileEmpty : ImageStatus::kSuccess),
                "status " + file.GetStatusText().ToStdString());
@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Offsets up to the limit hold bytes; a byte past it stops the read and
     // drops the unfinished line.
     const uint64_t limit = size == 0 ? 0 : (data[0] + size) % (size + 20);
-    std::vector<ShapeData> limited;
-    const ImageReadResult result = BinaryImageReader(limit).Read(scratch.Path(), limited);
+    RowListBuilder limitedRows;
+    const ImageReadResult result = BinaryImageReader(limit).Read(scratch.Path(), limitedRows);
+    const std::vector<ShapeData> limited = SharedRows(limitedRows.Build()).ToLines();
     CheckImageLines(limited, limit + 1);
     if (size > limit) {
         const size_t whole = static_cast<size_t>(limit + 1) / BinaryImageReader::kBytesPerLine *
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::string(result.status) == ImageStatus::kOverAddress, "OVER_ADDRESS");
         FUZZ_CHECK(!result.detail.empty(), "the stop says where");
     } else {
-        FUZZ_CHECK(limited == file.GetLines(), "a limit the file stays within changes nothing");
+        FUZZ_CHECK(limited == file.GetRows(), "a limit the file stays within changes nothing");
         FUZZ_CHECK(std::string(result.status) == file.GetStatusText(), "the same status");
     }
     return 0;

@@ -150,8 +150,9 @@ void CheckSmallerLimit(const ProgramFile& file, const std::vector<ShapeData>& li
     if (end == 0)
         return;
     const uint64_t limit = end - 1;
-    std::vector<ShapeData> limited;
-    const ImageReadResult result = HexImageReader(limit).Read(file.GetFileName(), limited);
+    RowListBuilder limitedRows;
+    const ImageReadResult result = HexImageReader(limit).Read(file.GetFileName(), limitedRows);
+    const std::vector<ShapeData> limited = SharedRows(limitedRows.Build()).ToLines();
     CheckImageLines(limited, limit);
     FUZZ_CHECK(limited.size() <= lines.size() &&
                    std::equal(limited.begin(), limited.end(), lines.begin()),
@@ -182,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scratch.Write(text);
     const ProgramFile file(scratch.Path());
     FUZZ_CHECK(file.IsOk(), "an image object is always usable");
-    const std::vector<ShapeData>& lines = file.GetLines();
+    const std::vector<ShapeData> lines = file.GetRows().ToLines();
     CheckImageLines(lines, kImageAddressLimit);
     FUZZ_CHECK(lines.size() <= static_cast<size_t>(std::count(text.begin(), text.end(), ':')),
                "no more lines than records");
@@ -193,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Hexadecimal digits read alike in either case.
     upperScratch.Write(Upper(text));
     const ProgramFile upper(upperScratch.Path());
-    FUZZ_CHECK(upper.GetLines() == lines && upper.GetStatusText() == file.GetStatusText(),
+    FUZZ_CHECK(upper.GetRows() == lines && upper.GetStatusText() == file.GetStatusText(),
                "an upper-case copy reads the same");
     return 0;
 }

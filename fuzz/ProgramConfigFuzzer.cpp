@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const ProgramConfigRecord record = file.GetRecord();
     FUZZ_CHECK(file.GetErrorDetail().empty(), "a good load has nothing to explain");
-    CheckDataLines(record.ProgramFlashData);
-    CheckDataLines(record.ProgramEEPROMData);
+    CheckDataLines(record.ProgramFlashData.ToLines());
+    CheckDataLines(record.ProgramEEPROMData.ToLines());
     CheckOptions(record.ProgramOptionsData);
     FUZZ_CHECK(file.SaveRecord(record) == ConfigSaveResult::Unchanged,
                "saving the record as loaded writes nothing");

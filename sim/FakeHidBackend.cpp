@@ -87,32 +87,66 @@ void FakeHidDevice::QueueInputReport(HidReport report, std::chrono::milliseconds
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_plugged)
         return;
-    m_traffic.push_back({RecordedReport::Direction::Input, report});
+    Record(RecordedReport::Direction::Input, report);
     m_input.push_back({std::move(report), std::chrono::steady_clock::now() + delay});
     m_inputArrived.notify_all();
 }
 
-std::vector<HidReport> FakeHidDevice::WrittenReports() const
+void FakeHidDevice::Record(RecordedReport::Direction direction, const HidReport& report)
+{
+    ++(direction == RecordedReport::Direction::Output ? m_writtenCount : m_inputCount);
+    if (m_recordLimit == 0)
+        return;
+    while (m_traffic.size() >= m_recordLimit)
+        m_traffic.pop_front();
+    m_traffic.push_back({direction, report});
+}
+
+void FakeHidDevice::SetRecordLimit(size_t reports)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_written;
+    m_recordLimit = reports;
+    while (m_traffic.size() > m_recordLimit)
+        m_traffic.pop_front();
+}
+
+std::vector<HidReport> FakeHidDevice::RecordedOf(RecordedReport::Direction direction) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<HidReport> reports;
+    for (const RecordedReport& recorded : m_traffic) {
+        if (recorded.direction == direction)
+            reports.push_back(recorded.bytes);
+    }
+    return reports;
+}
+
+std::vector<HidReport> FakeHidDevice::WrittenReports() const
+{
+    return RecordedOf(RecordedReport::Direction::Output);
 }
 
 std::vector<HidReport> FakeHidDevice::InputReports() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<HidReport> input;
-    for (const RecordedReport& recorded : m_traffic) {
-        if (recorded.direction == RecordedReport::Direction::Input)
-            input.push_back(recorded.bytes);
-    }
-    return input;
+    return RecordedOf(RecordedReport::Direction::Input);
 }
 
 std::vector<RecordedReport> FakeHidDevice::Traffic() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_traffic;
+    return {m_traffic.begin(), m_traffic.end()};
+}
+
+uint64_t FakeHidDevice::WrittenCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writtenCount;
+}
+
+uint64_t FakeHidDevice::InputCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inputCount;
 }
 
 size_t FakeHidDevice::OpenCount() const
@@ -181,8 +215,7 @@ HidTransferResult FakeHidDevice::Write(uint64_t generation, const uint8_t* repor
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_plugged || generation != m_generation)
             return HidTransferResult::Failed;
-        m_written.push_back(copy);
-        m_traffic.push_back({RecordedReport::Direction::Output, copy});
+        Record(RecordedReport::Direction::Output, copy);
     }
     written = length;
     OnOutputReport(copy);

@@ -51,11 +51,21 @@ public:
     // Makes an input report (identifier in byte 0) readable after `delay`.
     void QueueInputReport(HidReport report, std::chrono::milliseconds delay);
 
+    // The wire record keeps the last reports only (a ring), so a long demo
+    // run does not grow without limit; the counts cover every report.
+    static constexpr size_t kDefaultRecordLimit = size_t(1) << 16;
+    // How many reports the record keeps, both directions together; the
+    // oldest go first when it is full.
+    void SetRecordLimit(size_t reports);
+    // The output reports still on record.
     std::vector<HidReport> WrittenReports() const;
-    // Every input report the device produced, read or not.
+    // The input reports the device produced, read or not, still on record.
     std::vector<HidReport> InputReports() const;
     // Both directions interleaved in the order they happened.
     std::vector<RecordedReport> Traffic() const;
+    // Every report ever delivered or produced, whether still on record or not.
+    uint64_t WrittenCount() const;
+    uint64_t InputCount() const;
     size_t OpenCount() const;
 
     // A device that is present but cannot be opened, as a hidraw node without
@@ -81,6 +91,10 @@ protected:
     virtual void OnUnplugged() {}
 
 private:
+    // With the lock held.
+    void Record(RecordedReport::Direction direction, const HidReport& report);
+    std::vector<HidReport> RecordedOf(RecordedReport::Direction direction) const;
+
     struct PendingInput {
         HidReport report;
         std::chrono::steady_clock::time_point readyAt;
@@ -99,8 +113,10 @@ private:
     std::chrono::milliseconds m_answerDelay{0};
     std::chrono::milliseconds m_writeDelay{0};
     std::deque<PendingInput> m_input;
-    std::vector<HidReport> m_written;
-    std::vector<RecordedReport> m_traffic;
+    std::deque<RecordedReport> m_traffic;
+    size_t m_recordLimit = kDefaultRecordLimit;
+    uint64_t m_writtenCount = 0;
+    uint64_t m_inputCount = 0;
     size_t m_openCount = 0;
     bool m_refusesOpen = false;
     size_t m_refusedOpenCount = 0;

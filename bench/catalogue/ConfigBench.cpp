@@ -9,6 +9,7 @@
 
 #include "FileContents.h"
 #include "ProgramConfigFile.h"
+#include "ProgramFile.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -38,10 +39,10 @@ double ProcessorMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-double MedianMilliseconds(const std::function<void()>& work)
+double MedianMilliseconds(const std::function<void()>& work, int count = kRuns)
 {
     std::vector<double> runs;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < count; ++run) {
         const double start = ProcessorMilliseconds();
         work();
         runs.push_back(ProcessorMilliseconds() - start);
@@ -50,25 +51,27 @@ double MedianMilliseconds(const std::function<void()>& work)
     return runs[runs.size() / 2];
 }
 
-// A job whose Flash data is 1 MiB in lines of 16 bytes; `variant` changes one
-// byte, so two variants differ and a save has something to write.
-ProgramConfigRecord LargeJob(uint8_t variant)
+// A job whose Flash data is `flashBytes` in lines of 16 bytes; `variant`
+// changes one byte, so two variants differ and a save has something to write.
+ProgramConfigRecord LargeJob(uint8_t variant, size_t flashBytes = kFlashBytes)
 {
     ProgramConfigRecord record;
     record.MemoryDeviceName = "QZ8N16";
     record.MemorySelectFlash = true;
-    record.ProgramFlashData.resize(kFlashBytes / kLineBytes);
+    RowListBuilder rows;
+    const size_t lines = flashBytes / kLineBytes;
     uint32_t state = 2024;
-    for (size_t line = 0; line < record.ProgramFlashData.size(); ++line) {
-        ShapeData& data = record.ProgramFlashData[line];
-        data.address = FormatAddressText(static_cast<uint32_t>(0x08000000 + line * kLineBytes));
-        data.bytes.resize(kLineBytes);
-        for (ByteText& byte : data.bytes) {
+    for (size_t line = 0; line < lines; ++line) {
+        uint8_t bytes[kLineBytes];
+        for (uint8_t& byte : bytes) {
             state = state * 1103515245 + 12345;
-            byte = ByteText::FromByte(static_cast<uint8_t>(state >> 16));
+            byte = static_cast<uint8_t>(state >> 16);
         }
+        if (line + 1 == lines)
+            bytes[kLineBytes - 1] = variant;
+        rows.AddRow(static_cast<uint32_t>(0x08000000 + line * kLineBytes), bytes, kLineBytes);
     }
-    record.ProgramFlashData.back().bytes.back() = ByteText::FromByte(variant);
+    record.ProgramFlashData = rows.Build();
     return record;
 }
 
@@ -80,11 +83,71 @@ std::unique_ptr<Json::CharReader> PlainReader()
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
-void PrintRow(const char* figure, double ours, double reference)
+void PrintRow(const char* figure, double ours, double reference, double goal = kGoal)
 {
     const double ratio = ours / reference;
-    std::printf("%s,%.1f,%.1f,%.2f,%.1f,%s\n", figure, ours, reference, ratio, kGoal,
-                ratio <= kGoal ? "yes" : "no");
+    std::printf("%s,%.1f,%.1f,%.2f,%.1f,%s\n", figure, ours, reference, ratio, goal,
+                ratio <= goal ? "yes" : "no");
+}
+
+// The rows as Intel HEX in 16-byte records, as a toolchain writes them.
+void WriteHex(const wxString& path, const RowList& rows)
+{
+    std::string text;
+    text.reserve(rows.ByteCount() * 3);
+    char line[64];
+    uint32_t base = 0xFFFFFFFF;
+    auto record = [&](unsigned count, unsigned offset, unsigned type, const uint8_t* data) {
+        unsigned sum = count + (offset >> 8) + (offset & 0xFF) + type;
+        std::snprintf(line, sizeof line, ":%02X%04X%02X", count, offset, type);
+        text += line;
+        for (unsigned i = 0; i < count; ++i) {
+            std::snprintf(line, sizeof line, "%02X", data[i]);
+            text += line;
+            sum += data[i];
+        }
+        std::snprintf(line, sizeof line, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    };
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const uint32_t address = rows.Address(row);
+        if (address >> 16 != base) {
+            base = address >> 16;
+            const uint8_t upper[] = {static_cast<uint8_t>(base >> 8), static_cast<uint8_t>(base)};
+            record(2, 0, 4, upper);
+        }
+        record(static_cast<unsigned>(rows.Length(row)), address & 0xFFFF, 0, rows.Values(row));
+    }
+    record(0, 0, 1, nullptr);
+    ReplaceFileContents(path, text);
+}
+
+// A job file holding a 16 MiB image, loaded and saved, each beside loading
+// the same image from Intel HEX.
+void RunImageSized(const wxString& folder)
+{
+    constexpr size_t kImageBytes = 16 * 1024 * 1024;
+    const wxString path = folder + "/image.pcf";
+    const wxString hexPath = folder + "/image.hex";
+    std::ofstream(path.fn_str()) << "{\"ProgramSettings\":{}}";
+    const ProgramConfigRecord first = LargeJob(0x00, kImageBytes);
+    const ProgramConfigRecord second = LargeJob(0xFF, kImageBytes);
+    WriteHex(hexPath, *first.ProgramFlashData);
+    ProgramConfigFile(path).SaveRecord(first);
+
+    constexpr int kLargeRuns = 3;
+    const double hexLoad = MedianMilliseconds([&] { ProgramFile image(hexPath); }, kLargeRuns);
+    const double jobLoad = MedianMilliseconds([&] { ProgramConfigFile file(path); }, kLargeRuns);
+    ProgramConfigFile file(path);
+    bool useSecond = true;
+    const double jobSave = MedianMilliseconds(
+        [&] {
+            file.SaveRecord(useSecond ? second : first);
+            useSecond = !useSecond;
+        },
+        kLargeRuns);
+    PrintRow("load job file with 16 MiB image vs HEX load", jobLoad, hexLoad, 2.0);
+    PrintRow("save job file with 16 MiB image vs HEX load", jobSave, hexLoad, 2.0);
 }
 
 void Run(const wxString& folder)
@@ -134,6 +197,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Run(folder);
+    RunImageSized(folder);
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -60,6 +61,40 @@ Measured Run(ProgramManager& manager, RecordingWindow& window, VirtualBench& ben
     result.opens = bench.box->OpenCount() - opens;
     result.ok = result.ok && window.logLines.back().level == LevelSuccess;
     return result;
+}
+
+// Rows built straight into the row store, as an image load gives them.
+SharedRows BuiltRows(uint32_t base, size_t size)
+{
+    RowListBuilder builder;
+    builder.Reserve(size / 16 + 1, size);
+    uint8_t bytes[16];
+    for (size_t offset = 0; offset < size; offset += 16) {
+        for (size_t i = 0; i < 16; ++i)
+            bytes[i] = static_cast<uint8_t>((offset + i) * 7);
+        builder.AddRow(base + static_cast<uint32_t>(offset), bytes, 16);
+    }
+    return builder.Build();
+}
+
+// The GUI thread's time to post a Connect request for the job as it stands
+// (the snapshot it takes included), median of several posts; each request is
+// let finish before the next.
+double PostMicroseconds(ProgramManager& manager, RecordingWindow& window)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 9; ++run) {
+        const size_t logBefore = window.logLines.size();
+        const auto started = std::chrono::steady_clock::now();
+        manager.StartConnect();
+        runs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+                .count());
+        RunEventLoopUntil([&] { return window.logLines.size() > logBefore; },
+                          std::chrono::seconds(30));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
 }
 
 void Row(const char* figure, double ours, double reference, const char* goal, bool met)
@@ -111,6 +146,14 @@ int main(int argc, char** argv)
                 measured.enumerations == 1);
             Row(opens.c_str(), static_cast<double>(measured.opens), 1.0, "=1", measured.opens == 1);
         }
+
+        const SharedRows large = BuiltRows(layout.flash.address, 16 * 1024 * 1024);
+        manager.Config().ProgramFlashData = BuiltRows(layout.flash.address, 1024);
+        const double smallPost = PostMicroseconds(manager, window);
+        manager.Config().ProgramFlashData = large;
+        const double largePost = PostMicroseconds(manager, window);
+        Row("post a request: 16 MiB job us vs 1 KiB job", largePost, smallPost, "<2",
+            largePost < 2 * smallPost);
         InstallHidBackend(nullptr);
     }
     wxTheApp->OnExit();

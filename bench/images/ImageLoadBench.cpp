@@ -42,10 +42,7 @@ bool ResetPeak()
 
 size_t ImageBytes(const ProgramFile& image)
 {
-    size_t bytes = 0;
-    for (const ShapeData& line : image.GetLines())
-        bytes += line.bytes.size();
-    return bytes;
+    return image.GetRows()->ByteCount();
 }
 
 struct Measurement {
@@ -87,7 +84,7 @@ void LoadImage(benchmark::State& state, const wxString& path)
     }
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop counts
         const ProgramFile image(path);
-        benchmark::DoNotOptimize(image.GetLines().data());
+        benchmark::DoNotOptimize(image.GetRows().Pointer().get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * measurement.imageBytes));
     state.counters["image_bytes"] = static_cast<double>(measurement.imageBytes);

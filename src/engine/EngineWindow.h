@@ -32,8 +32,9 @@ public:
     // the Flash and EEPROM tables after an image load.
     virtual void ShowEepromAreas(const wxString& deviceName) { (void)deviceName; }
     virtual void ShowConfiguration(const ProgramConfigRecord& config) { (void)config; }
-    virtual void ShowFlashData(const std::vector<ShapeData>& rows) { (void)rows; }
-    virtual void ShowEepromData(const std::vector<ShapeData>& rows) { (void)rows; }
+    // The rows are the job's own, shared: nothing is copied to show them.
+    virtual void ShowFlashData(const SharedRows& rows) { (void)rows; }
+    virtual void ShowEepromData(const SharedRows& rows) { (void)rows; }
     // A modal message box with one OK button.
     virtual void ShowMessage(MessageKind kind, const wxString& text) = 0;
     // A modal yes/no question; true for yes.

@@ -107,13 +107,13 @@ void SaveProgramConfigRequest::FailWith(const wxString& reason)
 void LoadProgramFlashFileRequest::FailWith(const wxString& reason)
 {
     m_state.message = reason;
-    std::vector<ShapeData>().swap(m_rows);
+    m_rows = SharedRows();
     m_result = false;
 }
 
 void LoadProgramEepromFileRequest::FailWith(const wxString& reason)
 {
     m_state.message = reason;
-    std::vector<ShapeData>().swap(m_rows);
+    m_rows = SharedRows();
     m_result = false;
 }

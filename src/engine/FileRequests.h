@@ -59,7 +59,7 @@ public:
 private:
     wxString m_path;
     OperationState m_state;
-    std::vector<ShapeData> m_rows;
+    SharedRows m_rows;
 };
 
 class LoadProgramEepromFileRequest : public ThreadRequest {
@@ -72,5 +72,5 @@ public:
 private:
     wxString m_path;
     OperationState m_state;
-    std::vector<ShapeData> m_rows;
+    SharedRows m_rows;
 };

@@ -147,7 +147,7 @@ public:
     bool SaveProgramConfig(const wxString& path, OperationState& state);
     bool SaveProgramConfigAs(const wxString& source, const wxString& target, OperationState& state);
     bool LoadImageFile(int kind, const wxString& path, const wxString& failureText,
-                       OperationState& state, std::vector<ShapeData>& rows);
+                       OperationState& state, SharedRows& rows);
 
     // ---- GUI thread: completions ---------------------------------------------
     void OnConnectDone(bool ok, const OperationState& state);
@@ -158,8 +158,8 @@ public:
                         const wxString& path);
     void OnConfigSaved(bool ok, const OperationState& state);
     void OnConfigSavedAs(bool ok, const OperationState& state);
-    void OnFlashFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
-    void OnEepromFileLoaded(bool ok, const OperationState& state, std::vector<ShapeData>& rows);
+    void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
+    void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
 
     // Worker threads only: shows a question on the GUI thread and waits for the
     // answer. Gives `answerIfClosing` at once when the application is closing.
@@ -203,9 +203,9 @@ private:
     // False, with each area that does not fit named, when an image to program
     // reaches outside the chip's area as its description gives it.
     bool ImageFitsChip(OperationState& state);
-    bool ProgramArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool ProgramArea(OperationState& state, const RowList& rows, uint16_t area);
     bool ProgramOptions(OperationState& state);
-    bool VerifyArea(OperationState& state, const std::vector<ShapeData>& rows, uint16_t area);
+    bool VerifyArea(OperationState& state, const RowList& rows, uint16_t area);
     bool VerifyOptions(OperationState& state);
     bool WriteBlock(OperationState& state, uint16_t area, uint32_t address, uint16_t length,
                     const uint8_t* bytes);

@@ -222,8 +222,7 @@ void ProgramManager::OnConfigSavedAs(bool ok, const OperationState& state)
     m_window->Log(state.message, LevelSuccess);
 }
 
-void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,
-                                       std::vector<ShapeData>& rows)
+void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows)
 {
     if (ok) {
         m_config.ProgramFlashData = std::move(rows);
@@ -238,8 +237,7 @@ void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state,
     StopProgressPulse();
 }
 
-void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state,
-                                        std::vector<ShapeData>& rows)
+void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows)
 {
     StopProgressPulse();
     if (ok) {

@@ -118,7 +118,7 @@ bool ProgramManager::SaveProgramConfigAs(const wxString& source, const wxString&
 }
 
 bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxString& failureText,
-                                   OperationState& state, std::vector<ShapeData>& rows)
+                                   OperationState& state, SharedRows& rows)
 {
     state.message.clear();
     std::shared_ptr<ProgramFile> file =
@@ -137,6 +137,6 @@ bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxStrin
         return false;
     }
     state.message = "Open \"" + path + "\" success.";
-    rows = file->GetLines();
+    rows = file->GetRows();
     return true;
 }

@@ -16,19 +16,20 @@ namespace {
 
 using Block = std::array<uint8_t, kMaxBlockPayload>;
 
-// The block's byte texts as bytes; false, with the reason in the message,
+// The block's bytes to send: its values, with the texts that are not
+// canonical ("ab") read as hexadecimal; false, with the reason in the message,
 // when one is not hexadecimal.
 bool BlockBytes(const DataBlock& block, Block& bytes, wxString& message)
 {
-    bytes.fill(0);
-    for (size_t i = 0; i < block.bytes.size() && i < bytes.size(); ++i) {
+    bytes = block.values;
+    for (const auto& [index, text] : block.keptBytes) {
         uint32_t value = 0;
-        if (!ParseHexText(block.bytes[i], value)) {
-            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n",
-                                        block.bytes[i].str(), block.address);
+        if (!ParseHexText(text, value)) {
+            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n", text.str(),
+                                        block.address);
             return false;
         }
-        bytes[i] = static_cast<uint8_t>(value);
+        bytes[index] = static_cast<uint8_t>(value);
     }
     return true;
 }
@@ -64,16 +65,15 @@ void ReportNote(OperationState& state, const char* text)
 }
 
 // The first address of `rows` outside [begin, begin + size), if any.
-std::optional<uint32_t> FirstAddressOutside(const std::vector<ShapeData>& rows, uint64_t begin,
-                                            uint64_t size)
+std::optional<uint32_t> FirstAddressOutside(const RowList& rows, uint64_t begin, uint64_t size)
 {
     const uint64_t end = begin + size;
     std::optional<uint32_t> first;
-    for (const ShapeData& row : rows) {
+    for (size_t row = 0; row < rows.size(); ++row) {
         uint32_t address = 0;
-        if (row.bytes.empty() || !ParseHexText(row.address, address))
+        if (rows.Length(row) == 0 || !RowAddressValue(rows, row, address))
             continue; // the area's own transfer names such a row
-        const uint64_t rowEnd = uint64_t(address) + row.bytes.size();
+        const uint64_t rowEnd = uint64_t(address) + rows.Length(row);
         std::optional<uint32_t> outside;
         if (address < begin)
             outside = address;
@@ -277,14 +277,14 @@ bool ProgramManager::ImageFitsChip(OperationState& state)
         bool selected;
         const char* heading;
         const char* name;
-        const std::vector<ShapeData>& rows;
+        const RowList& rows;
         const wxString& address;
         const wxString& size;
     };
     const Area areas[] = {
-        {state.job.MemorySelectFlash, "Flash: ", "Flash", state.job.ProgramFlashData,
+        {state.job.MemorySelectFlash, "Flash: ", "Flash", *state.job.ProgramFlashData,
          description.core.flashAddress, description.core.flashSize},
-        {state.job.MemorySelectEEPROM, "EEProm: ", "EEPROM", state.job.ProgramEEPROMData,
+        {state.job.MemorySelectEEPROM, "EEProm: ", "EEPROM", *state.job.ProgramEEPROMData,
          description.core.eepromAddress, description.core.eepromSize},
     };
     bool fits = true;
@@ -328,11 +328,11 @@ bool ProgramManager::DoProgram(OperationState& state)
         return ok;
     };
     if (state.job.MemorySelectFlash && !ReportArea(state, "Flash: ", [&] {
-            return programmed(ProgramArea(state, state.job.ProgramFlashData, MemoryArea::Flash));
+            return programmed(ProgramArea(state, *state.job.ProgramFlashData, MemoryArea::Flash));
         }))
         result = false;
     if (state.job.MemorySelectEEPROM && !ReportArea(state, "EEProm: ", [&] {
-            return programmed(ProgramArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom));
+            return programmed(ProgramArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom));
         }))
         result = false;
     if (state.job.MemorySelectOptions &&
@@ -343,15 +343,15 @@ bool ProgramManager::DoProgram(OperationState& state)
     return result;
 }
 
-bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeData>& rows,
-                                 uint16_t area)
+bool ProgramManager::ProgramArea(OperationState& state, const RowList& rows, uint16_t area)
 {
-    const std::vector<DataBlock> blocks = GroupRows(rows);
-    if (blocks.empty()) {
+    RowBlocks blocks(rows);
+    DataBlock block;
+    if (!blocks.Next(block)) {
         state.message += "program data is empty.\n";
         return false;
     }
-    for (const DataBlock& block : blocks) {
+    do {
         if (IsStopping())
             return false;
         uint32_t address = 0;
@@ -359,10 +359,9 @@ bool ProgramManager::ProgramArea(OperationState& state, const std::vector<ShapeD
         if (!ReadAddress(block.address, address, state.message) ||
             !BlockBytes(block, bytes, state.message))
             return false;
-        if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.bytes.size()),
-                        bytes.data()))
+        if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.length), bytes.data()))
             return false;
-    }
+    } while (blocks.Next(block));
     return WriteEnd(state);
 }
 
@@ -413,11 +412,11 @@ bool ProgramManager::DoVerify(OperationState& state)
         return false;
     bool result = true;
     if (state.job.MemorySelectFlash && !ReportArea(state, "Flash: ", [&] {
-            return VerifyArea(state, state.job.ProgramFlashData, MemoryArea::Flash);
+            return VerifyArea(state, *state.job.ProgramFlashData, MemoryArea::Flash);
         }))
         result = false;
     if (state.job.MemorySelectEEPROM && !ReportArea(state, "EEProm: ", [&] {
-            return VerifyArea(state, state.job.ProgramEEPROMData, MemoryArea::Eeprom);
+            return VerifyArea(state, *state.job.ProgramEEPROMData, MemoryArea::Eeprom);
         }))
         result = false;
     // VerifyOptions writes its own heading.
@@ -429,29 +428,30 @@ bool ProgramManager::DoVerify(OperationState& state)
     return result;
 }
 
-bool ProgramManager::VerifyArea(OperationState& state, const std::vector<ShapeData>& rows,
-                                uint16_t area)
+bool ProgramManager::VerifyArea(OperationState& state, const RowList& rows, uint16_t area)
 {
-    const std::vector<DataBlock> expected = GroupRows(rows);
-    if (expected.empty()) {
+    RowBlocks expected(rows);
+    DataBlock block;
+    if (!expected.Next(block)) {
         state.message += "Verify data is empty.";
         return false;
     }
     bool equal = true;
-    for (const DataBlock& block : expected) {
+    do {
         if (IsStopping())
             return false;
         uint32_t address = 0;
         if (!ReadAddress(block.address, address, state.message))
             return false;
         Block actual{};
-        const auto length = static_cast<uint16_t>(block.bytes.size());
+        const auto length = static_cast<uint16_t>(block.length);
         if (!ReadBlock(state, area, address, length, actual.data()))
             return false;
-        // The comparison is of texts: a byte typed "ab" is not the target's "AB".
-        for (size_t i = 0; i < block.bytes.size() && equal; ++i)
-            equal = block.bytes[i] == ByteText::FromByte(actual[i]);
-    }
+        // The comparison is of texts: a byte typed "ab" is not the target's
+        // "AB", and only canonical texts are held as values.
+        equal = equal && block.keptBytes.empty() &&
+                std::equal(actual.begin(), actual.begin() + length, block.values.begin());
+    } while (expected.Next(block));
     if (!ReadEnd(state))
         return false;
     state.message += equal ? "equal.\n" : "unequal.\n";

@@ -4,24 +4,9 @@
 
 #include <algorithm>
 
-namespace {
-
-// Adds one byte at `offset`, opening a new line at every 16th offset.
-void AppendByte(std::vector<ShapeData>& lines, uint64_t offset, uint8_t value)
-{
-    if (offset % BinaryImageReader::kBytesPerLine == 0) {
-        ShapeData& line = lines.emplace_back();
-        line.address = FormatAddressText(static_cast<uint32_t>(offset));
-        line.bytes.reserve(BinaryImageReader::kBytesPerLine);
-    }
-    lines.back().bytes.push_back(ByteText::FromByte(value));
-}
-
-} // namespace
-
 BinaryImageReader::BinaryImageReader(uint64_t addressLimit) : m_addressLimit(addressLimit) {}
 
-ImageReadResult BinaryImageReader::Read(const wxString& path, std::vector<ShapeData>& lines) const
+ImageReadResult BinaryImageReader::Read(const wxString& path, RowListBuilder& rows) const
 {
     ImageReadResult result;
     ImageFileStream stream(path);
@@ -31,22 +16,34 @@ ImageReadResult BinaryImageReader::Read(const wxString& path, std::vector<ShapeD
         return result;
     }
     const uint64_t readable = m_addressLimit + 1;
-    lines.reserve(lines.size() + std::min(stream.SizeHint(), readable) / kBytesPerLine + 1);
+    const auto expected = static_cast<size_t>(std::min(stream.SizeHint(), readable));
+    rows.Reserve(rows.size() + expected / kBytesPerLine + 1, rows.ByteCount() + expected + 1);
 
-    const size_t firstNewLine = lines.size();
-    std::vector<char> buffer(256 * 1024);
+    // The file is read straight into the row list's buffer, then cut into
+    // rows: no byte is copied on the way.
+    constexpr size_t kPiece = 1024 * 1024;
+    const size_t firstNewRow = rows.size();
     uint64_t offset = 0;
-    for (size_t read;
-         offset < readable && (read = stream.Read(buffer.data(), buffer.size())) > 0;) {
-        const size_t usable = static_cast<size_t>(std::min<uint64_t>(read, readable - offset));
-        for (size_t index = 0; index < usable; ++index, ++offset)
-            AppendByte(lines, offset, static_cast<uint8_t>(buffer[index]));
+    while (offset < readable) {
+        // Within the size the file had when opened, ask for no more than the
+        // reserved room holds (plus one byte to see the end), so the buffer
+        // never moves.
+        const uint64_t hinted = offset <= expected ? expected - offset + 1 : kPiece;
+        const auto wanted =
+            static_cast<size_t>(std::min({uint64_t{kPiece}, readable - offset, hinted}));
+        uint8_t* piece = rows.AppendRawBytes(wanted);
+        const size_t read = stream.Read(reinterpret_cast<char*>(piece), wanted);
+        rows.TrimRawBytes(wanted - read);
+        offset += read;
+        if (read < wanted)
+            break;
     }
+    rows.AddRowsOverRawBytes(0, kBytesPerLine);
 
     if (offset > m_addressLimit) {
-        // A byte at the limit ends the read; its line is not complete.
-        if (lines.size() > firstNewLine && lines.back().bytes.size() < kBytesPerLine)
-            lines.pop_back();
+        // A byte at the limit ends the read; its row is not complete.
+        if (rows.size() > firstNewRow && rows.LastRowLength() < kBytesPerLine)
+            rows.DropLastRow();
         result.status = ImageStatus::kOverAddress;
         result.detail = wxString::Format("%s byte %llu: passes the address limit", path,
                                          static_cast<unsigned long long>(m_addressLimit));

@@ -57,21 +57,14 @@ int DecodeByte(const char* digits)
     return (high | low) < 0 ? -1 : (high << 4) | low;
 }
 
-// Colons bound the number of records, and so of lines; counting them first
-// lets the line list be allocated once instead of growing (a growing list
-// briefly holds two copies of itself).
-size_t CountRecordStarts(ImageFileStream& stream)
+// Each record takes at least the shortest record's characters and each data
+// byte two, so the file's size bounds the rows and bytes. Reserving that much
+// up front means the row list never grows by copying itself; the part never
+// used is address space the system does not back with memory.
+void ReserveForFile(RowListBuilder& rows, uint64_t fileSize)
 {
-    std::vector<char> buffer(256 * 1024);
-    size_t colons = 0;
-    for (size_t read; (read = stream.Read(buffer.data(), buffer.size())) > 0;)
-        colons += static_cast<size_t>(std::count(buffer.data(), buffer.data() + read, ':'));
-    const size_t mostRecordsTheSizeAllows = stream.SizeHint() / kShortestRecord + 1;
-    // A colon is not yet a record: a file of colons alone would reserve lines
-    // it never fills and could exhaust memory before the first record is read.
-    // Past this many lines (a 32 MiB image in 16-byte records), the list grows.
-    constexpr size_t kMostLinesReservedAhead = size_t(1) << 21;
-    return std::min({colons, mostRecordsTheSizeAllows, kMostLinesReservedAhead});
+    const auto size = static_cast<size_t>(fileSize);
+    rows.Reserve(rows.size() + size / kShortestRecord + 1, rows.ByteCount() + size / 2 + 1);
 }
 
 wxString Quote(const char* text, size_t length)
@@ -86,10 +79,10 @@ wxString Quote(const char* text, size_t length)
 
 HexImageReader::HexImageReader(uint64_t addressLimit) : m_addressLimit(addressLimit) {}
 
-ImageReadResult HexImageReader::Read(const wxString& path, std::vector<ShapeData>& lines)
+ImageReadResult HexImageReader::Read(const wxString& path, RowListBuilder& rows)
 {
     m_path = path;
-    m_lines = &lines;
+    m_rows = &rows;
     m_result = ImageReadResult();
     m_base = 0;
     m_lineNumber = 1;
@@ -100,12 +93,7 @@ ImageReadResult HexImageReader::Read(const wxString& path, std::vector<ShapeData
         m_result.detail = path + ": cannot be opened";
         return m_result;
     }
-    lines.reserve(lines.size() + CountRecordStarts(stream));
-    if (!stream.Rewind()) {
-        m_result.status = ImageStatus::kOpenFailed;
-        m_result.detail = path + ": cannot be read";
-        return m_result;
-    }
+    ReserveForFile(rows, stream.SizeHint());
 
     ChunkedReader reader(stream);
     bool anyByte = false;
@@ -185,11 +173,7 @@ HexImageReader::Next HexImageReader::ApplyRecord(const char* record, int type, u
             return Fail(ImageStatus::kOverAddress, record, length,
                         wxString::Format("data at 0x%llX passes the address limit",
                                          static_cast<unsigned long long>(start)));
-        ShapeData& line = m_lines->emplace_back();
-        line.address = FormatAddressText(static_cast<uint32_t>(start));
-        line.bytes.reserve(static_cast<size_t>(count));
-        for (int index = 0; index < count; ++index)
-            line.bytes.push_back(ByteText::FromByte(data[index]));
+        m_rows->AddRow(static_cast<uint32_t>(start), data, static_cast<size_t>(count));
         return Next::Continue;
     }
     case kEndOfFile:

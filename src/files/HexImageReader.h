@@ -1,24 +1,23 @@
 #pragma once
 
 #include "ImageStatus.h"
-#include "ShapeData.h"
+#include "RowList.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
-#include <vector>
 
 class ChunkedReader;
 
 // Reads an Intel HEX image: every data record becomes exactly one line whose
-// address is absolute. The file is streamed; only the lines are kept.
+// address is absolute. The file is streamed; only the rows are kept.
 class HexImageReader {
 public:
     // `addressLimit`: no byte may lie past it.
     explicit HexImageReader(uint64_t addressLimit = kImageAddressLimit);
 
-    // Appends the image's lines to `lines`. A stop keeps the lines before it.
-    ImageReadResult Read(const wxString& path, std::vector<ShapeData>& lines);
+    // Appends the image's rows to `rows`. A stop keeps the rows before it.
+    ImageReadResult Read(const wxString& path, RowListBuilder& rows);
 
 private:
     enum class Next { Continue, Stop };
@@ -31,7 +30,7 @@ private:
     const uint64_t m_addressLimit;
     // State of the current read.
     wxString m_path;
-    std::vector<ShapeData>* m_lines = nullptr;
+    RowListBuilder* m_rows = nullptr;
     ImageReadResult m_result;
     uint64_t m_base = 0;
     unsigned long m_lineNumber = 1;

@@ -1,11 +1,14 @@
 #include "ProgramConfigDocument.h"
 
+#include "ConfigDataScan.h"
+
 #include <json/writer.h>
 #include <wx/debug.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <list>
 #include <string_view>
 
 namespace {
@@ -211,37 +214,32 @@ bool AllHexDigits(std::string_view text)
     return std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
-// Cuts a data string into byte texts of two hexadecimal digits. Any other data
-// would only be found wrong when the job is programmed: an odd length, read
-// as a last byte of one digit, would even be sent as a byte of its own.
-bool SplitBytes(const SectionReader& reader, std::string_view key, std::string_view data,
-                std::vector<ByteText>& bytes)
+// A data string is pairs of hexadecimal digits. Any other data would only be
+// found wrong when the job is programmed: an odd length, read as a last byte
+// of one digit, would even be sent as a byte of its own.
+bool CheckData(const SectionReader& reader, std::string_view key, std::string_view data)
 {
     if (data.size() % 2 != 0 || !AllHexDigits(data))
         return reader.Refuse(key, data,
                              data.size() % 2 != 0 ? "has an odd number of digits"
                                                   : "is not hexadecimal bytes");
-    bytes.resize(data.size() / 2);
-    for (size_t index = 0; index < bytes.size(); ++index)
-        if (!reader.ByteTextValue(key, data.substr(2 * index, 2), bytes[index]))
-            return false;
     return true;
 }
 
 // A line's address: hexadecimal digits, with or without "0x", whose value
 // fits 32 bits. A line may lack its address only when it has no data either.
-bool CheckAddress(const SectionReader& reader, size_t line, const ShapeData& shape)
+bool CheckAddress(const SectionReader& reader, size_t line, std::string_view address, bool hasData)
 {
     const std::string key = std::string(kAddressPrefix) + std::to_string(line);
-    std::string_view digits = shape.address;
+    std::string_view digits = address;
     if (digits.empty())
-        return shape.bytes.empty() || reader.Refuse(key, digits, "is missing for data");
+        return !hasData || reader.Refuse(key, digits, "is missing for data");
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         digits.remove_prefix(2);
     const size_t significant = digits.find_first_not_of('0');
     const bool fits = significant == std::string_view::npos || digits.size() - significant <= 8;
     if (digits.empty() || !AllHexDigits(digits) || !fits)
-        return reader.Refuse(key, shape.address, "is not a hexadecimal address");
+        return reader.Refuse(key, address, "is not a hexadecimal address");
     return true;
 }
 
@@ -261,39 +259,71 @@ bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size
     return error == std::errc() && end == number.data() + number.size() && line < lineCount;
 }
 
+// The texts of one line as the document holds them.
+struct LineTexts {
+    std::string_view address;
+    std::string_view data;
+};
+
 // Line i is made of the members "Address" and "Data" followed by i; a missing
 // member leaves that part of the line empty. The members are walked once in
 // their own order rather than looked up line by line: an image has hundreds
-// of thousands of them.
-bool ReadDataLines(const Json::Value& section, const char* sectionName,
-                   std::vector<ShapeData>& lines, std::string& problem)
+// of thousands of them. The texts are looked at where the document holds
+// them and go straight into the row list.
+bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRows& rows,
+                   std::string& problem, const PreparedDataSection& prepared)
 {
+    if (prepared.present) {
+        if (!prepared.problem.empty()) {
+            problem = prepared.problem;
+            return false;
+        }
+        rows = prepared.rows;
+        return true;
+    }
     const SectionReader reader(section, sectionName, problem);
     if (!reader.IsObjectOrNull())
         return false;
     // A lone extra member is ignored.
     const size_t lineCount = section.size() / 2;
-    lines.assign(lineCount, ShapeData());
-    if (section.isNull())
-        return true;
-    std::string storage;
-    std::string_view data;
-    for (auto member = section.begin(); member != section.end(); ++member) {
-        const char* end = nullptr;
-        const char* begin = member.memberName(&end);
-        const std::string_view name(begin, static_cast<size_t>(end - begin));
-        bool isAddress = false;
-        size_t line = 0;
-        if (!LineOfMember(name, lineCount, isAddress, line))
-            continue;
-        if (isAddress ? !reader.MemberText(*member, name, lines[line].address)
-                      : !reader.MemberTextView(*member, name, storage, data) ||
-                            !SplitBytes(reader, name, data, lines[line].bytes))
-            return false;
+    std::vector<LineTexts> lines(lineCount);
+    // Values that are not strings (a number where a text is expected) are
+    // converted; they are rare, and a list keeps their texts in place.
+    std::list<std::string> converted;
+    size_t dataLength = 0;
+    if (!section.isNull()) {
+        for (auto member = section.begin(); member != section.end(); ++member) {
+            const char* end = nullptr;
+            const char* begin = member.memberName(&end);
+            const std::string_view name(begin, static_cast<size_t>(end - begin));
+            bool isAddress = false;
+            size_t line = 0;
+            if (!LineOfMember(name, lineCount, isAddress, line))
+                continue;
+            std::string storage;
+            std::string_view text;
+            if (!reader.MemberTextView(*member, name, storage, text))
+                return false;
+            if (!storage.empty())
+                text = converted.emplace_back(std::move(storage));
+            if (isAddress) {
+                lines[line].address = text;
+                continue;
+            }
+            if (!CheckData(reader, name, text))
+                return false;
+            lines[line].data = text;
+            dataLength += (text.size() + 1) / 2;
+        }
     }
     for (size_t line = 0; line < lines.size(); ++line)
-        if (!CheckAddress(reader, line, lines[line]))
+        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
             return false;
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineTexts& line : lines)
+        builder.AddTextRow(line.address, line.data);
+    rows = builder.Build();
     return true;
 }
 
@@ -324,15 +354,85 @@ bool ReadOptions(const Json::Value& section, std::vector<ShapeData>& options, st
 
 } // namespace
 
-bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem)
+bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionName,
+                        PreparedDataSection& prepared)
+{
+    const size_t memberCount = scanned.members.size();
+    if (memberCount % 2 != 0)
+        return false;
+    const size_t lineCount = memberCount / 2;
+    std::vector<LineTexts> lines(lineCount);
+    std::vector<uint8_t> seen(lineCount, 0);
+    // The reader meets members in name order and stops at the first bad
+    // data; the same member is named here, whatever the file's order.
+    const std::pair<std::string_view, std::string_view>* firstBadData = nullptr;
+    size_t dataLength = 0;
+    for (const auto& member : scanned.members) {
+        bool isAddress = false;
+        size_t line = 0;
+        if (!LineOfMember(member.first, lineCount, isAddress, line))
+            return false; // not exactly lines: the document keeps it
+        const uint8_t part = isAddress ? 1 : 2;
+        if ((seen[line] & part) != 0)
+            return false;
+        seen[line] |= part;
+        if (isAddress) {
+            lines[line].address = member.second;
+            continue;
+        }
+        lines[line].data = member.second;
+        dataLength += member.second.size() / 2;
+        if ((member.second.size() % 2 != 0 || !AllHexDigits(member.second)) &&
+            (firstBadData == nullptr || member.first < firstBadData->first))
+            firstBadData = &member;
+    }
+    prepared.present = true;
+    const Json::Value none;
+    const SectionReader reader(none, sectionName, prepared.problem);
+    if (firstBadData != nullptr) {
+        CheckData(reader, firstBadData->first, firstBadData->second);
+        return true;
+    }
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+            return true;
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineTexts& line : lines)
+        builder.AddTextRow(line.address, line.data);
+    prepared.rows = builder.Build();
+    return true;
+}
+
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem,
+                        const PreparedDataSections& prepared)
 {
     wxCHECK_MSG(root.isObject(), false, "a configuration document is an object");
     return ReadSettings(root[ConfigSection::kSettings], record, problem) &&
            ReadDataLines(root[ConfigSection::kFlashData], ConfigSection::kFlashData,
-                         record.ProgramFlashData, problem) &&
+                         record.ProgramFlashData, problem, prepared.flash) &&
            ReadDataLines(root[ConfigSection::kEepromData], ConfigSection::kEepromData,
-                         record.ProgramEEPROMData, problem) &&
+                         record.ProgramEEPROMData, problem, prepared.eeprom) &&
            ReadOptions(root[ConfigSection::kOptionsData], record.ProgramOptionsData, problem);
+}
+
+bool DataSectionIsRows(const Json::Value& section, size_t rowCount)
+{
+    if (!section.isObject() || section.size() != 2 * rowCount)
+        return false;
+    // 2n distinct names, each "Address" or "Data" and a line below n: every
+    // line has both members, and there is nothing else.
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        bool isAddress = false;
+        size_t line = 0;
+        if (!member->isString() ||
+            !LineOfMember(std::string_view(begin, static_cast<size_t>(end - begin)), rowCount,
+                          isAddress, line))
+            return false;
+    }
+    return true;
 }
 
 Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
@@ -401,20 +501,23 @@ void AppendMember(std::string& out, const char* prefix, size_t number, std::stri
 
 } // namespace
 
-std::string DataSectionText(const std::vector<ShapeData>& lines)
+std::string DataSectionText(const RowList& rows)
 {
-    const std::vector<size_t> order = NumbersInNameOrder(lines.size());
+    const std::vector<size_t> order = NumbersInNameOrder(rows.size());
     std::string out = "\n\t{\n";
-    out.reserve(lines.size() * 72);
+    // Per row: two member names, quotes and separators, the address, two
+    // characters per byte.
+    out.reserve(rows.size() * 48 + 2 * rows.ByteCount() + 8);
     for (size_t number : order) {
-        AppendMember(out, kAddressPrefix, number, lines[number].address);
+        const std::string* kept = rows.KeptAddress(number);
+        AppendMember(out, kAddressPrefix, number,
+                     kept != nullptr ? *kept : FormatAddressText(rows.Address(number)));
         out += ",\n";
     }
     std::string data;
     for (size_t index = 0; index < order.size(); ++index) {
         data.clear();
-        for (const ByteText& byte : lines[order[index]].bytes)
-            data.append(byte.view());
+        rows.AppendByteTexts(order[index], data);
         AppendMember(out, kDataPrefix, order[index], data);
         out += index + 1 < order.size() ? ",\n" : "\n";
     }

@@ -16,12 +16,39 @@ inline constexpr char kOptionsData[] = "ProgramOptionsData";
 inline constexpr char kSettings[] = "ProgramSettings";
 } // namespace ConfigSection
 
+struct ScannedDataSection;
+
+// A data section read from the configuration's text without a JSON document
+// (see ScanDataSections); the document then holds an empty object in its
+// place.
+struct PreparedDataSection {
+    bool present = false;
+    SharedRows rows;
+    // Why the section is unusable, worded as the document reader words it.
+    std::string problem;
+};
+struct PreparedDataSections {
+    PreparedDataSection flash;
+    PreparedDataSection eeprom;
+};
+
+// Reads a scanned data section into `prepared`. False when the section is not
+// exactly its lines (an odd member, a name given twice): the JSON document
+// must keep it, so it is read from there.
+bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionName,
+                        PreparedDataSection& prepared);
+
 // Reads the four sections of `root` into `record`. A section the document
 // lacks is added to it as a null member and reads as empty, so it is written
 // back as null unless a save rebuilds it. False when a value's JSON type cannot
 // become its field's type, a section is not an object, or a text cannot be
 // held as a byte text; `problem` then names the value and says why.
-bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem);
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem,
+                        const PreparedDataSections& prepared = PreparedDataSections());
+
+// Whether a data section holds exactly the members of `rowCount` lines, all
+// texts: then writing it from the rows read from it gives it back whole.
+bool DataSectionIsRows(const Json::Value& section, size_t rowCount);
 
 // The sections as a save rebuilds them from a record.
 Json::Value MakeSettingsSection(const ProgramConfigRecord& record);
@@ -32,7 +59,7 @@ Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
 // colon to its closing brace. A large image has hundreds of thousands of
 // members; building them as JsonCpp values first would cost as much again as
 // writing them.
-std::string DataSectionText(const std::vector<ShapeData>& lines);
+std::string DataSectionText(const RowList& rows);
 
 // The string an option line is stored as: its literal value ("0x1F"), or "S:"
 // and its choice index for a choice option.

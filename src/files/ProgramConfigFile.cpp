@@ -1,5 +1,6 @@
 #include "ProgramConfigFile.h"
 
+#include "ConfigDataScan.h"
 #include "FileContents.h"
 #include "ProgramConfigDocument.h"
 
@@ -7,9 +8,11 @@
 #include <json/writer.h>
 #include <wx/debug.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <exception>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +65,27 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// Reads the data sections straight from the text into rows when the text is
+// plain enough, and blanks them there, so JsonCpp builds a document of the
+// small parts only. Blanking keeps every line and column where it was, so
+// JsonCpp's error positions stay true.
+void PrepareDataSections(std::string& text, PreparedDataSections& prepared)
+{
+    std::vector<ScannedDataSection> scanned;
+    if (!ScanDataSections(text, {ConfigSection::kFlashData, ConfigSection::kEepromData}, scanned))
+        return;
+    for (const ScannedDataSection& section : scanned) {
+        const bool flash = section.name == ConfigSection::kFlashData;
+        PreparedDataSection& target = flash ? prepared.flash : prepared.eeprom;
+        if (!PrepareDataSection(
+                section, flash ? ConfigSection::kFlashData : ConfigSection::kEepromData, target))
+            continue;
+        for (size_t at = section.begin + 1; at + 1 < section.end; ++at)
+            if (text[at] != '\n' && text[at] != '\r')
+                text[at] = ' ';
+    }
+}
+
 } // namespace
 
 ProgramConfigFile::ProgramConfigFile(const wxString& path)
@@ -75,12 +99,13 @@ bool ProgramConfigFile::Load(const wxString& path)
     Json::Value root(Json::objectValue);
     ProgramConfigRecord record;
     std::string problem;
-    ConfigLoadResult result = ReadDocument(path, root, problem);
+    PreparedDataSections prepared;
+    ConfigLoadResult result = ReadDocument(path, root, prepared, problem);
     if (result == ConfigLoadResult::Loaded) {
         // Nothing JsonCpp throws may leave the reader: a failure of any kind
         // is a failed load.
         try {
-            if (!ReadConfigDocument(root, record, problem))
+            if (!ReadConfigDocument(root, record, problem, prepared))
                 result = ConfigLoadResult::Unusable;
         } catch (const std::exception& error) {
             problem = error.what();
@@ -96,6 +121,7 @@ bool ProgramConfigFile::Load(const wxString& path)
     if (result == ConfigLoadResult::Loaded) {
         m_record = std::move(record);
         m_root = std::move(root);
+        ReleaseDataSections(prepared);
     } else {
         m_record = ProgramConfigRecord();
         m_root = Json::Value(Json::objectValue);
@@ -103,16 +129,39 @@ bool ProgramConfigFile::Load(const wxString& path)
     return result == ConfigLoadResult::Loaded;
 }
 
+// The document's data sections are the rows the record now holds: they are
+// written from those rows (shared with the job) instead of being kept twice.
+void ProgramConfigFile::ReleaseDataSections(const PreparedDataSections& prepared)
+{
+    const std::tuple<const char*, const SharedRows*, bool> sections[] = {
+        {ConfigSection::kFlashData, &m_record.ProgramFlashData, prepared.flash.present},
+        {ConfigSection::kEepromData, &m_record.ProgramEEPROMData, prepared.eeprom.present},
+    };
+    for (const auto& [section, rows, scanned] : sections) {
+        if (rows->empty() || !(scanned || DataSectionIsRows(m_root[section], rows->size())))
+            continue;
+        m_root[section] = MarkerOf(section);
+        m_rebuiltSections[section] = *rows;
+    }
+}
+
 ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Value& root,
+                                                 PreparedDataSections& prepared,
                                                  std::string& problem)
 {
     if (!wxFileExists(path))
         return ConfigLoadResult::NotFound;
     std::string text;
+    // Room for the whole file up front: a job with a large image is tens of
+    // megabytes, and a growing text copies itself over and over.
+    const wxULongLong size = wxFileName::GetSize(path);
+    if (size != wxInvalidSize && size.GetValue() < (uint64_t(1) << 32))
+        text.reserve(static_cast<size_t>(size.GetValue()));
     if (!ReadFileContents(path, text)) {
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
     }
+    PrepareDataSections(text, prepared);
     try {
         std::string errors;
         if (!MakeReader()->parse(text.data(), text.data() + text.size(), &root, &errors)) {
@@ -193,12 +242,12 @@ bool ProgramConfigFile::MergeChanges(const ProgramConfigRecord& record)
 }
 
 // An emptied list keeps its section as it was.
-bool ProgramConfigFile::MergeDataLines(const std::vector<ShapeData>& lines,
-                                       std::vector<ShapeData>& held, const char* section)
+bool ProgramConfigFile::MergeDataLines(const SharedRows& rows, SharedRows& held,
+                                       const char* section)
 {
-    if (lines == held)
+    if (rows == held)
         return false;
-    held = lines;
+    held = rows;
     if (!held.empty()) {
         m_root[section] = MarkerOf(section);
         m_rebuiltSections[section] = held;
@@ -210,7 +259,7 @@ bool ProgramConfigFile::WriteDocument() const
 {
     std::string text = WriteText(m_root);
     for (const auto& [section, lines] : m_rebuiltSections) {
-        if (!ReplaceMarker(text, section, DataSectionText(lines)))
+        if (!ReplaceMarker(text, section, DataSectionText(*lines)))
             return false;
     }
     return ReplaceFileContents(GetFileName(), text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFile.h"
+#include "ProgramConfigDocument.h"
 #include "ProgramConfigRecord.h"
 
 #include <json/value.h>
@@ -57,10 +58,11 @@ public:
     ConfigSaveResult SaveRecord(const ProgramConfigRecord& record);
 
 private:
-    ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root, std::string& problem);
+    ConfigLoadResult ReadDocument(const wxString& path, Json::Value& root,
+                                  PreparedDataSections& prepared, std::string& problem);
+    void ReleaseDataSections(const PreparedDataSections& prepared);
     bool MergeChanges(const ProgramConfigRecord& record);
-    bool MergeDataLines(const std::vector<ShapeData>& lines, std::vector<ShapeData>& held,
-                        const char* section);
+    bool MergeDataLines(const SharedRows& rows, SharedRows& held, const char* section);
     bool WriteDocument() const;
 
     // Guards everything below: the file thread loads and saves, and the
@@ -70,7 +72,8 @@ private:
     Json::Value m_root{Json::objectValue};
     // The data sections a save rebuilt, by section name: the document holds
     // a marker in their place and they are written from these lines.
-    std::map<std::string, std::vector<ShapeData>> m_rebuiltSections;
+    // They share their rows with the held record (and with the job).
+    std::map<std::string, SharedRows> m_rebuiltSections;
     ConfigLoadResult m_loadResult = ConfigLoadResult::NotFound;
     wxString m_errorDetail;
     // The held record has changes the file does not have yet.

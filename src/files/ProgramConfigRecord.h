@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowList.h"
 #include "ShapeData.h"
 
 #include <cstdint>
@@ -37,8 +38,10 @@ struct ProgramConfigRecord {
     bool SpecifiedIncreaseEnable = false;
     bool UserExternalPower = false;
     std::string TargetFile;
-    std::vector<ShapeData> ProgramFlashData;
-    std::vector<ShapeData> ProgramEEPROMData;
+    // Image data, shared: copying a record shares these rows.
+    SharedRows ProgramFlashData;
+    SharedRows ProgramEEPROMData;
+    // A handful of rows, one per option of the device.
     std::vector<ShapeData> ProgramOptionsData;
 };
 

@@ -23,18 +23,20 @@ bool ProgramFile::Load(const wxString& path)
         SetStatusText(ImageStatus::kDontExist);
         return false;
     }
-    m_lines.clear();
+    m_rows = SharedRows();
     // A word left by an earlier load must not stand for this one.
     SetStatusText(wxString());
     m_errorDetail.clear();
 
     const wxString extension = wxFileName(path).GetExt().Upper();
     ImageReadResult result;
+    RowListBuilder rows;
     if (extension == "HEX" || extension == "IHEX")
-        result = HexImageReader().Read(path, m_lines);
+        result = HexImageReader().Read(path, rows);
     else if (extension == "BIN")
-        result = BinaryImageReader().Read(path, m_lines);
+        result = BinaryImageReader().Read(path, rows);
     // Any other extension names no image format: the image stays empty.
+    m_rows = rows.Build();
 
     if (result.status != nullptr)
         SetStatusText(result.status);

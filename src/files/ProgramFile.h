@@ -1,9 +1,7 @@
 #pragma once
 
 #include "AppFile.h"
-#include "ShapeData.h"
-
-#include <vector>
+#include "RowList.h"
 
 // A program image (Intel HEX or raw binary) read into data lines: the Flash,
 // EEPROM, firmware and comparison images. The status text says how the load
@@ -19,12 +17,13 @@ public:
     // Always true: whether data was read shows in the lines and the status.
     bool IsOk() const override;
 
-    // The lines in file order. Callers copy them right after creation.
-    const std::vector<ShapeData>& GetLines() const { return m_lines; }
+    // The rows in file order, shared: whoever takes them holds the same rows
+    // as this object, not a copy.
+    const SharedRows& GetRows() const { return m_rows; }
     // Where and why the last load stopped early, for the log; empty otherwise.
     wxString GetErrorDetail() const { return m_errorDetail; }
 
 private:
-    std::vector<ShapeData> m_lines;
+    SharedRows m_rows;
     wxString m_errorDetail;
 };

@@ -20,7 +20,8 @@ void MainFrame::OnStart(wxCommandEvent& event)
 void MainFrame::StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)())
 {
     ProgramManager& manager = Manager();
-    const ProgramConfigRecord config = manager.Config();
+    // Read in place: copying the job only to look at three flags is not free.
+    const ProgramConfigRecord& config = manager.Config();
     if (!config.MemorySelectFlash && !config.MemorySelectEEPROM && !config.MemorySelectOptions) {
         ShowMessage(MessageKind::Warning, "Not memory unit be selected.");
         return;

@@ -54,10 +54,11 @@ void PrintTo(const ProgramConfigRecord& record, std::ostream* out)
          << ", times \"" << record.ProgramTimes << "\", specified \"" << record.SpecifiedAddress
          << "\" \"" << record.SpecifiedData << "\""
          << ", target \"" << record.TargetFile << "\"";
-    for (const auto* list :
-         {&record.ProgramFlashData, &record.ProgramEEPROMData, &record.ProgramOptionsData}) {
+    for (const std::vector<ShapeData>& list :
+         {record.ProgramFlashData.ToLines(), record.ProgramEEPROMData.ToLines(),
+          record.ProgramOptionsData}) {
         *out << ", [";
-        for (const ShapeData& line : *list)
+        for (const ShapeData& line : list)
             *out << line << " ";
         *out << "]";
     }

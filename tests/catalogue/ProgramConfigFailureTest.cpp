@@ -168,7 +168,8 @@ TEST(ProgramConfigFailure, ASaveThatCannotFinishLeavesTheOldFileWhole)
     const wxString path = scratch.Write("job.pcf", before);
     ProgramConfigFile file(path);
     ProgramConfigRecord changed = JobRecord();
-    changed.ProgramFlashData.assign(64, DataLine("0x08000000", {"AA", "BB", "CC", "DD"}));
+    changed.ProgramFlashData =
+        std::vector<ShapeData>(64, DataLine("0x08000000", {"AA", "BB", "CC", "DD"}));
     {
         const FileSizeLimit diskFull(256);
         EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::WriteFailed);

@@ -84,9 +84,19 @@ TEST_F(ProgramConfigTest, EveryFieldCountsAsAChange)
         {"EraseType", [](ProgramConfigRecord& r) { r.EraseType = EraseMode::None; }},
         {"SpecifiedData", [](ProgramConfigRecord& r) { r.SpecifiedData = "5B"; }},
         {"TargetFile", [](ProgramConfigRecord& r) { r.TargetFile.clear(); }},
-        {"a Flash byte", [](ProgramConfigRecord& r) { r.ProgramFlashData[1].bytes[1] = "03"; }},
+        // Rows are immutable: an edit builds a new list.
+        {"a Flash byte",
+         [](ProgramConfigRecord& r) {
+             std::vector<ShapeData> lines = r.ProgramFlashData.ToLines();
+             lines[1].bytes[1] = "03";
+             r.ProgramFlashData = lines;
+         }},
         {"an EEPROM address",
-         [](ProgramConfigRecord& r) { r.ProgramEEPROMData[0].address = "0x0"; }},
+         [](ProgramConfigRecord& r) {
+             std::vector<ShapeData> lines = r.ProgramEEPROMData.ToLines();
+             lines[0].address = "0x0";
+             r.ProgramEEPROMData = lines;
+         }},
         {"an option value",
          [](ProgramConfigRecord& r) { r.ProgramOptionsData[1].bytes[0] = "0x2F"; }},
     };
@@ -106,7 +116,7 @@ TEST_F(ProgramConfigTest, EveryFieldCountsAsAChange)
 TEST_F(ProgramConfigTest, AnEmptiedDataListKeepsWhatTheFileHeld)
 {
     ProgramConfigRecord changed = JobRecord();
-    changed.ProgramEEPROMData.clear();
+    changed.ProgramEEPROMData = SharedRows();
     changed.Verify = false;
     ProgramConfigFile file(m_path);
     EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
@@ -119,7 +129,7 @@ TEST_F(ProgramConfigTest, AnEmptiedDataListKeepsWhatTheFileHeld)
     const std::vector<ShapeData> written = {DataLine("0x10", {"01"})};
     changed.ProgramEEPROMData = written;
     EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
-    changed.ProgramEEPROMData.clear();
+    changed.ProgramEEPROMData = SharedRows();
     changed.Verify = true;
     EXPECT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
     readBack = ReadBack();
@@ -130,7 +140,7 @@ TEST_F(ProgramConfigTest, AnEmptiedDataListKeepsWhatTheFileHeld)
 TEST_F(ProgramConfigTest, KeepsCommentsAndWritesMembersInKeyOrderWithTabs)
 {
     ProgramConfigRecord changed = JobRecord();
-    changed.ProgramFlashData.assign(11, DataLine("0x00000000", {"00"}));
+    changed.ProgramFlashData = std::vector<ShapeData>(11, DataLine("0x00000000", {"00"}));
     ProgramConfigFile file(m_path);
     ASSERT_EQ(file.SaveRecord(changed), ConfigSaveResult::Written);
     const std::string text = FileText();

@@ -90,7 +90,7 @@ TEST_F(SampleCatalogueTest, TheShippedConfigurationsLoad)
     // The job carries the sample image it names.
     const ProgramFile image(kStagedApp + "../" + wxString::FromUTF8(job.TargetFile));
     EXPECT_EQ(image.GetStatusText(), "SUCCESS");
-    EXPECT_EQ(job.ProgramFlashData, image.GetLines());
+    EXPECT_EQ(job.ProgramFlashData, image.GetRows());
     // Every option of the job is an option of its device.
     const DeviceDescription device = m_catalogue.FindDescription("QZ8N16");
     for (const ShapeData& option : job.ProgramOptionsData) {

@@ -132,7 +132,8 @@ TEST_F(OperationsTest, VerifyComparesTexts)
     EXPECT_EQ(LastLog().level, LevelError) << "a difference must never look like a success";
     EXPECT_TRUE(m_window.statusChanges.back().warn);
 
-    Job().ProgramFlashData[0].bytes = {"AB"};
+    row.bytes = {"AB"};
+    Job().ProgramFlashData = {row};
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartVerify(); }));
     EXPECT_EQ(LastLog().text, "Flash: equal.\n");
 }
@@ -215,8 +216,9 @@ TEST_F(OperationsTest, RowsThatCannotBeSentAreNamed)
         {"a byte text that is not hexadecimal",
          {true, false, false},
          [](ProgramConfigRecord& job) {
-             job.ProgramFlashData = FlashRows(kFlash, 1);
-             job.ProgramFlashData[0].bytes[3] = "G1";
+             std::vector<ShapeData> rows = FlashRows(kFlash, 1);
+             rows[0].bytes[3] = "G1";
+             job.ProgramFlashData = rows;
          },
          "Flash: Invalid data \"G1\" in the block at 0x08000000.\n"},
     };
@@ -256,6 +258,34 @@ TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
     EXPECT_EQ(LastLog().text, "Options: Successful to program.\n");
     const std::vector<uint8_t> options = Box().Chip().Read(ChipArea::Options, 0x08180002, 3);
     EXPECT_EQ(options, (std::vector<uint8_t>{0x5A, 0x02, 0x00}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OperationsTest, ARequestsSnapshotSharesTheRowsAndKeepsThemWhileTheJobIsEdited)
+{
+    Select({true, false, false});
+    Job().ProgramFlashData = FlashRows(kFlash, 8, 0x10);
+    const SharedRows posted = Job().ProgramFlashData;
+    const OperationState snapshot = m_manager->Snapshot();
+    EXPECT_EQ(snapshot.job.ProgramFlashData.Pointer(), posted.Pointer())
+        << "a snapshot refers to the job's rows, it does not copy them";
+
+    // A slow box keeps the program request running while the window edits.
+    Box().SetReportDelay(std::chrono::milliseconds(2));
+    const size_t before = m_window.logLines.size();
+    m_manager->StartProgram();
+    Job().ProgramFlashData = FlashRows(kFlash, 8, 0x90);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_window.logLines.size() > before; },
+                                  std::chrono::seconds(30)));
+    EXPECT_EQ(m_window.logLines.back().text, "Flash: Successful to program.\n");
+    const std::vector<uint8_t> chip = FlashOnChip(128);
+    for (size_t i = 0; i < chip.size(); ++i)
+        ASSERT_EQ(chip[i], static_cast<uint8_t>(0x10 + i)) << "byte " << i;
+    EXPECT_EQ(snapshot.job.ProgramFlashData, posted);
+    EXPECT_EQ(posted, FlashRows(kFlash, 8, 0x10));
 }
 
 } // namespace

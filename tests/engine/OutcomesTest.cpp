@@ -263,9 +263,10 @@ TEST_F(OutcomesTest, StatusEighteenMergesTheShortIdentification)
 TEST_F(OutcomesTest, AddressesWithLeadingZerosAreReadByValue)
 {
     Select(true, false, false);
-    Job().ProgramFlashData = FlashRows(kFlash, 4);
-    for (ShapeData& row : Job().ProgramFlashData)
+    std::vector<ShapeData> rows = FlashRows(kFlash, 4);
+    for (ShapeData& row : rows)
         row.address = "0x00" + row.address.substr(2); // ten digits
+    Job().ProgramFlashData = rows;
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
     EXPECT_EQ(LastLog().text, "Flash: Successful to program.\n");
     EXPECT_EQ(CommandReports(CommandCode::WriteBlock).size(), 1u + 1u)

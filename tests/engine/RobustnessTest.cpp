@@ -187,13 +187,13 @@ TEST_F(RobustnessTest, WorkersThatCannotStartFailTheirRequests)
 
 TEST_F(RobustnessTest, RunningOutOfMemoryDuringALoadKeepsTheFileWorker)
 {
-    // About 15 bytes of rows per image byte: 64 MiB of image needs far more
-    // than the room left.
-    const wxString big = MakeFile("big.bin", size_t(64) << 20, '\x5A');
+    // About 1.5 bytes of rows per image byte: 256 MiB of image needs far
+    // more than the room left.
+    const wxString big = MakeFile("big.bin", size_t(256) << 20, '\x5A');
     const wxString small = MakeFile("small.bin", 40, '\x01');
     EXPECT_EXIT(
         {
-            const rlimit old = LimitAddressSpace(size_t(400) << 20);
+            const rlimit old = LimitAddressSpace(size_t(200) << 20);
             m_manager->StartLoadFlashFile(big);
             Require(RunEventLoopUntil([&] { return !m_window.logLines.empty(); }, 60s),
                     "the load completes");

@@ -18,6 +18,16 @@ ShapeData Row(const std::string& address, size_t count, uint8_t first = 0)
     return row;
 }
 
+// Every block the rows give, in sending order.
+std::vector<DataBlock> GroupRows(const SharedRows& rows)
+{
+    std::vector<DataBlock> blocks;
+    RowBlocks grouping(*rows);
+    for (DataBlock block; grouping.Next(block);)
+        blocks.push_back(block);
+    return blocks;
+}
+
 struct Expected {
     std::string address;
     size_t count;
@@ -73,7 +83,7 @@ TEST(RowGrouping, Table)
         ASSERT_EQ(blocks.size(), c.blocks.size());
         for (size_t i = 0; i < blocks.size(); ++i) {
             EXPECT_EQ(blocks[i].address, c.blocks[i].address) << "block " << i;
-            EXPECT_EQ(blocks[i].bytes.size(), c.blocks[i].count) << "block " << i;
+            EXPECT_EQ(blocks[i].length, c.blocks[i].count) << "block " << i;
         }
     }
 }
@@ -87,8 +97,8 @@ TEST(RowGrouping, KeepsTheBytesInOrderAcrossBlocks)
     ASSERT_EQ(blocks.size(), 2u);
     size_t value = 0;
     for (const DataBlock& block : blocks)
-        for (const ByteText& byte : block.bytes)
-            EXPECT_EQ(byte, ByteText::FromByte(static_cast<uint8_t>(value++)));
+        for (size_t i = 0; i < block.length; ++i)
+            EXPECT_EQ(block.ByteTextAt(i), ByteText::FromByte(static_cast<uint8_t>(value++)));
     EXPECT_EQ(value, 96u);
 }
 

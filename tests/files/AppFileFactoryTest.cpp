@@ -131,8 +131,8 @@ TEST(AppFileFactory, KeptImageIsNotReadAgain)
         scratch.Write("eeprom.hex", DataRecord(0, {0x01}) + "\n" + EndRecord() + "\n");
     const auto first = factory.GetFileAs<ProgramFile>(PROGRAM_EEPROM_FILE, path);
     scratch.Write("eeprom.hex", "");
-    EXPECT_EQ(factory.GetFileAs<ProgramFile>(PROGRAM_EEPROM_FILE, path)->GetLines().size(), 1u);
-    EXPECT_TRUE(factory.GetFileAs<ProgramFile>(PROGRAM_FLASH_FILE, path)->GetLines().empty());
+    EXPECT_EQ(factory.GetFileAs<ProgramFile>(PROGRAM_EEPROM_FILE, path)->GetRows().size(), 1u);
+    EXPECT_TRUE(factory.GetFileAs<ProgramFile>(PROGRAM_FLASH_FILE, path)->GetRows().empty());
 }
 
 TEST(AppFileFactory, ReplacedObjectLivesWhileACallerHoldsIt)
@@ -146,7 +146,7 @@ TEST(AppFileFactory, ReplacedObjectLivesWhileACallerHoldsIt)
 
     const auto replacement = factory.GetFile(PROGRAM_FLASH_FILE, path);
     ASSERT_NE(replacement, held);
-    EXPECT_EQ(held->GetLines().size(), 1u);
+    EXPECT_EQ(held->GetRows().size(), 1u);
     held.reset();
     EXPECT_TRUE(watch.expired());
 }
@@ -225,7 +225,7 @@ TEST(AppFileFactory, ConcurrentRequests)
             for (int kind : {PROGRAM_FLASH_FILE, PROGRAM_EEPROM_FILE, COMPARE_FILE}) {
                 const auto image = factory.GetFileAs<ProgramFile>(kind, images[pick]);
                 if (!image || image->GetFileName() != images[pick] ||
-                    image->GetLines().size() != pick + 1)
+                    image->GetRows().size() != pick + 1)
                     ++wrongAnswers;
             }
             const auto config =

@@ -68,11 +68,11 @@ TEST(BinaryImage, FilesGiveTheirLinesAndStatus)
     ScratchFolder scratch;
     for (const BinaryCase& row : Cases()) {
         SCOPED_TRACE(row.what);
-        std::vector<ShapeData> lines;
+        RowListBuilder rows;
         const ImageReadResult result =
             BinaryImageReader(row.addressLimit)
-                .Read(scratch.Write("image.bin", Bytes(row.fileSize)), lines);
-        EXPECT_EQ(lines, row.lines);
+                .Read(scratch.Write("image.bin", Bytes(row.fileSize)), rows);
+        EXPECT_EQ(SharedRows(rows.Build()), row.lines);
         EXPECT_STREQ(result.status, row.status);
     }
 }
@@ -81,8 +81,8 @@ TEST(BinaryImage, LoadedThroughProgramFile)
 {
     ScratchFolder scratch;
     ProgramFile image(scratch.Write("image.bin", Bytes(20)));
-    EXPECT_EQ(image.GetLines(), (std::vector<ShapeData>{Line("0x00000000", Counting(16)),
-                                                        Line("0x00000010", Counting(4, 16))}));
+    EXPECT_EQ(image.GetRows(), (std::vector<ShapeData>{Line("0x00000000", Counting(16)),
+                                                       Line("0x00000010", Counting(4, 16))}));
     EXPECT_EQ(image.GetStatusText(), ImageStatus::kSuccess);
 }
 

@@ -166,7 +166,7 @@ TEST(HexImage, TextsGiveTheirLinesAndStatus)
     for (const HexCase& row : Cases()) {
         SCOPED_TRACE(row.what);
         ProgramFile image(scratch.Write("image.hex", row.text));
-        EXPECT_EQ(image.GetLines(), row.lines);
+        EXPECT_EQ(image.GetRows(), row.lines);
         EXPECT_EQ(image.GetStatusText(), wxString(row.status));
         EXPECT_TRUE(image.IsOk());
     }

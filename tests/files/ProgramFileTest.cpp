@@ -41,7 +41,7 @@ TEST(ProgramFile, ExtensionChoosesTheReader)
     for (const ExtensionCase& row : cases) {
         SCOPED_TRACE(row.what);
         ProgramFile image(scratch.Write(row.fileName, row.content));
-        EXPECT_EQ(image.GetLines().size(), row.lineCount);
+        EXPECT_EQ(image.GetRows().size(), row.lineCount);
         EXPECT_EQ(image.GetStatusText(), wxString(row.status));
         EXPECT_EQ(image.GetFileName(), scratch.PathOf(row.fileName));
     }
@@ -56,7 +56,7 @@ TEST(ProgramFile, MissingPathAnswersFalseAndKeepsTheLines)
     EXPECT_FALSE(image.Load(missing));
     EXPECT_EQ(image.GetStatusText(), ImageStatus::kDontExist);
     EXPECT_EQ(image.GetFileName(), missing);
-    EXPECT_EQ(image.GetLines().size(), 1u);
+    EXPECT_EQ(image.GetRows().size(), 1u);
     EXPECT_TRUE(image.IsOk());
 }
 
@@ -85,7 +85,7 @@ TEST(ProgramFile, UnreadablePathsStillAnswerOk)
         ProgramFile image(row.path);
         EXPECT_EQ(image.Load(row.path), row.loaded);
         EXPECT_EQ(image.GetStatusText(), row.status);
-        EXPECT_TRUE(image.GetLines().empty());
+        EXPECT_TRUE(image.GetRows().empty());
         EXPECT_TRUE(image.IsOk());
     }
 }
@@ -97,7 +97,7 @@ TEST(ProgramFile, ReloadForgetsTheEarlierStatus)
     ASSERT_EQ(image.GetStatusText(), ImageStatus::kSuccess);
     EXPECT_TRUE(image.Load(scratch.Write("unfinished.hex", DataRecord(0, {0x01}) + "\r\n")));
     EXPECT_EQ(image.GetStatusText(), wxString());
-    EXPECT_EQ(image.GetLines().size(), 1u);
+    EXPECT_EQ(image.GetRows().size(), 1u);
 }
 
 // The bytes an image's lines hold, placed from the first line's address on;
@@ -138,8 +138,8 @@ TEST(ProgramFile, ObjcopyImagesReadBackToTheirBinary)
 
         ProgramFile image(hexPath);
         EXPECT_EQ(image.GetStatusText(), ImageStatus::kSuccess) << image.GetErrorDetail();
-        ASSERT_FALSE(image.GetLines().empty());
-        EXPECT_EQ(Assemble(image.GetLines(), row.address), binary);
+        ASSERT_FALSE(image.GetRows().empty());
+        EXPECT_EQ(Assemble(image.GetRows().ToLines(), row.address), binary);
     }
 }
 
@@ -153,6 +153,6 @@ TEST(ProgramFile, ToolchainFileWithStartSegmentAddressReadsCompletely)
 {
     ProgramFile image(VELK_TEST_DATA_DIR "/images/segmented-with-start.hex");
     EXPECT_EQ(image.GetStatusText(), ImageStatus::kSuccess) << image.GetErrorDetail();
-    EXPECT_EQ(image.GetLines(), (std::vector<ShapeData>{Line("0x00000100", Counting(32)),
-                                                        Line("0x00000120", Counting(8, 32))}));
+    EXPECT_EQ(image.GetRows(), (std::vector<ShapeData>{Line("0x00000100", Counting(32)),
+                                                       Line("0x00000120", Counting(8, 32))}));
 }

@@ -83,14 +83,14 @@ TEST_F(DeviceCommandsTest, ConnectProgramAndVerifyASampleImageThroughTheToolBar)
     ProgramConfigRecord& job = m_frame->Manager().Config();
     job.MemorySelectFlash = true;
     job.MemorySelectEEPROM = job.MemorySelectOptions = false;
-    job.ProgramFlashData.clear();
+    RowListBuilder rows;
     for (uint32_t row = 0; row < 8; ++row) {
-        ShapeData line;
-        line.address = FormatAddressText(0x08000000 + row * 16);
+        uint8_t bytes[16];
         for (uint32_t i = 0; i < 16; ++i)
-            line.bytes.push_back(ByteText::FromByte(static_cast<uint8_t>(row * 16 + i + 1)));
-        job.ProgramFlashData.push_back(line);
+            bytes[i] = static_cast<uint8_t>(row * 16 + i + 1);
+        rows.AddRow(0x08000000 + row * 16, bytes, sizeof bytes);
     }
+    job.ProgramFlashData = rows.Build();
     auto* gauge = FindControl<wxGauge>("m_gaugeProgress");
     ASSERT_NE(gauge, nullptr);
 
@@ -125,8 +125,6 @@ TEST_F(DeviceCommandsTest, AFailedVerifyIsShownAsAFailureAreaByArea)
     ProgramConfigRecord& job = m_frame->Manager().Config();
     job.MemorySelectFlash = job.MemorySelectEEPROM = true;
     job.MemorySelectOptions = false;
-    job.ProgramFlashData.clear();
-    job.ProgramEEPROMData.clear();
     ShapeData flash;
     flash.address = FormatAddressText(0x08000000);
     ShapeData eeprom;
@@ -135,8 +133,8 @@ TEST_F(DeviceCommandsTest, AFailedVerifyIsShownAsAFailureAreaByArea)
         flash.bytes.push_back(ByteText::FromByte(i));
         eeprom.bytes.push_back(ByteText::FromByte(0x5A));
     }
-    job.ProgramFlashData.push_back(flash);
-    job.ProgramEEPROMData.push_back(eeprom);
+    job.ProgramFlashData = {flash};
+    job.ProgramEEPROMData = {eeprom};
     GuiTestEnvironment::s_bench.box->ModifyChip([](VirtualChip& chip) {
         std::vector<uint8_t> bytes(16);
         for (uint8_t i = 0; i < 16; ++i)

@@ -213,6 +213,27 @@ TEST_F(LinkLifeTest, EveryReportIsRecordedInBothDirections)
     EXPECT_EQ(traffic[0].bytes, Box().WrittenReports()[0]);
 }
 
+TEST_F(LinkLifeTest, TheRecordKeepsTheLastReportsAndCountsThemAll)
+{
+    using Direction = RecordedReport::Direction;
+    ASSERT_TRUE(Version()); // the oldest pair, pushed out below
+    const std::vector<RecordedReport> first = Box().Traffic();
+    Box().SetRecordLimit(3);
+    ASSERT_TRUE(m_link.WriteEndMarker(CommandCode::WriteBlock));
+    ASSERT_EQ(Status(), 0);
+
+    const std::vector<RecordedReport> traffic = Box().Traffic();
+    const std::vector<Direction> expected = {Direction::Output, Direction::Output,
+                                             Direction::Input};
+    ASSERT_EQ(traffic.size(), expected.size());
+    for (size_t i = 0; i < traffic.size(); ++i)
+        EXPECT_EQ(traffic[i].direction, expected[i]) << i;
+    EXPECT_NE(traffic[0].bytes, first[0].bytes) << "the oldest reports went first";
+    EXPECT_EQ(Box().WrittenCount(), 4u) << "the counts include what left the record";
+    EXPECT_EQ(Box().InputCount(), 2u);
+    EXPECT_EQ(Box().WrittenReports().size(), 2u);
+}
+
 TEST_F(LinkLifeTest, PerReportDelaySetsThePace)
 {
     constexpr auto kPerReport = 5ms;

@@ -76,12 +76,12 @@ public:
         Note();
         ++configurationsShown;
     }
-    void ShowFlashData(const std::vector<ShapeData>& rows) override
+    void ShowFlashData(const SharedRows& rows) override
     {
         Note();
         flashTablesShown.push_back(rows.size());
     }
-    void ShowEepromData(const std::vector<ShapeData>& rows) override
+    void ShowEepromData(const SharedRows& rows) override
     {
         Note();
         eepromTablesShown.push_back(rows.size());
