@@ -6,10 +6,12 @@
 #include "MainFrameBase.h"
 
 #include <functional>
+#include <vector>
 
 class wxAboutDialogInfo;
 
 class ProgramManager;
+class RowGridTable;
 class UpdateManager;
 struct UpdateOutcome;
 
@@ -75,9 +77,17 @@ public:
     void ShowDeviceInfo();
     void ShowConfigSummary(const ProgramConfigRecord& config);
     void ShowOptionSummary();
-    // The Options table of the Data page, rebuilt from the job's device
-    // (nothing here until that page shows its table).
+    // The Options table of the Data page and the job's option rows, rebuilt
+    // from the job's device; with `keep`, values of options `config` already
+    // names are kept.
     virtual void ShowOptionTable(const ProgramConfigRecord& config, bool keep);
+
+    // Data page (MainFrameDataPage.cpp): shows `rows` in a grid and keeps the
+    // checksum of the shown bytes as the CRC text, "0x%08X".
+    void FillDataGrid(wxGrid& grid, const SharedRows& rows);
+    const wxString& GetCrcText() const { return m_crcText; }
+    // The table a data grid reads its rows through.
+    RowGridTable& DataTableOf(wxGrid& grid);
 
     // The update manager of Help → Check for Updates; null: the
     // application's. Tests give one reading a scratch installation.
@@ -91,6 +101,9 @@ public:
     void RefreshDataView(DataView view) override;
     // A loaded or saved job on the Settings, Home and Data pages.
     void ShowConfiguration(const ProgramConfigRecord& config) override;
+    void ShowFlashData(const SharedRows& rows) override;
+    void ShowEepromData(const SharedRows& rows) override;
+    void ShowEepromAreas(const wxString& deviceName) override;
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
 
@@ -123,6 +136,12 @@ protected:
     void OnSpecifiedDataText(wxCommandEvent& event) override;
     void OnSpecifiedDataEnter(wxCommandEvent& event) override;
     void OnSpecifiedIncreaseChecked(wxCommandEvent& event) override;
+
+    // Data page (MainFrameDataPage.cpp).
+    void OnDataPageChanged(wxNotebookEvent& event) override;
+    void OnEepromChoice(wxCommandEvent& event) override;
+    // Options table (MainFrameOptionTable.cpp).
+    void OnOptionChanged(wxPropertyGridEvent& event) override;
 
     // Language commands (MainFrameLanguage.cpp).
     void OnChinese(wxCommandEvent& event) override;
@@ -206,4 +225,11 @@ private:
     wxString m_appVersion;
     wxString m_firmwareVersion;
     UpdateManager* m_updateManager = nullptr;
+    // The table and option rows of ShowOptionTable, without the Home refresh.
+    void FillOptionTable(const ProgramConfigRecord& config, bool keep);
+    // The properties the Options table holds for the job's options; the
+    // layout's placeholder is not among them.
+    std::vector<wxPGProperty*> m_optionProperties;
+    // The checksum of the last grid fill; empty before the first.
+    wxString m_crcText;
 };

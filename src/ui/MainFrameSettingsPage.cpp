@@ -71,10 +71,8 @@ void MainFrame::ShowConfiguration(const ProgramConfigRecord& config)
 
 void MainFrame::ShowOptionTable(const ProgramConfigRecord& config, bool keep)
 {
-    wxUnusedVar(config);
-    wxUnusedVar(keep);
-    // The Data page's table is still to come; the Home page's device and
-    // option blocks follow the rebuilt rows already.
+    FillOptionTable(config, keep);
+    // The Home page's device and option blocks follow the rebuilt rows.
     ShowDeviceInfo();
     ShowOptionSummary();
 }

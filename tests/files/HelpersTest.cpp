@@ -128,6 +128,34 @@ TEST(UpdateCrc16, PiecesGiveTheSameChecksumAsTheWhole)
     EXPECT_EQ(checksum, 0x4B37u);
 }
 
+// The table version must give the bit version's value for every byte value
+// from every kind of start, and for a long run of mixed bytes.
+TEST(UpdateCrc16ByTable, EqualsTheBitVersion)
+{
+    for (uint32_t start : {0xFFFFu, 0x0000u, 0xA001u, 0x1234u}) {
+        for (uint32_t value = 0; value < 256; ++value) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " byte " << value);
+            const uint8_t byte = static_cast<uint8_t>(value);
+            uint32_t bitwise = start;
+            uint32_t tabled = start;
+            UpdateCrc16(&byte, 1, bitwise);
+            UpdateCrc16ByTable(&byte, 1, tabled);
+            ASSERT_EQ(tabled, bitwise);
+        }
+    }
+    std::vector<uint8_t> mixed(100000);
+    for (size_t index = 0; index < mixed.size(); ++index)
+        mixed[index] = static_cast<uint8_t>(index * 131u + (index >> 7));
+    uint32_t bitwise = 0xFFFF;
+    uint32_t tabled = 0xFFFF;
+    UpdateCrc16(mixed.data(), mixed.size(), bitwise);
+    UpdateCrc16ByTable(mixed.data(), mixed.size(), tabled);
+    EXPECT_EQ(tabled, bitwise);
+    uint32_t digits = 0xFFFF;
+    UpdateCrc16ByTable(reinterpret_cast<const uint8_t*>("123456789"), 9, digits);
+    EXPECT_EQ(digits, 0x4B37u);
+}
+
 TEST(AppDir, IsTheExecutablesFolderWithATrailingSeparator)
 {
     struct Row {

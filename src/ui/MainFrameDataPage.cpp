@@ -1,0 +1,111 @@
+// The Data page's Flash and EEPROM tables and the NVR area choice.
+
+#include "DeviceCatalogue.h"
+#include "HexText.h"
+#include "MainFrame.h"
+#include "ProgramManager.h"
+#include "RecordText.h"
+#include "RowGridTable.h"
+
+#include <wx/choice.h>
+#include <wx/grid.h>
+
+namespace {
+
+// Row labels of the NVR area relabelling: the first 32 rows, 16 bytes each.
+constexpr int kRelabelledRows = 32;
+constexpr uint32_t kRowBytes = 16;
+
+uint32_t HexOrZero(const wxString& text)
+{
+    uint32_t value = 0;
+    if (!ParseHexText(std::string_view(ToRecordText(text)), value))
+        return 0;
+    return value;
+}
+
+std::vector<DeviceNVR> AreasOf(const wxString& deviceName)
+{
+    return DeviceCatalogue::GetInstance().FindDescription(deviceName).nvrAreas;
+}
+
+} // namespace
+
+RowGridTable& MainFrame::DataTableOf(wxGrid& grid)
+{
+    if (auto* table = dynamic_cast<RowGridTable*>(grid.GetTable()))
+        return *table;
+    // The layout made the grid with a table of its own; putting ours in its
+    // place forgets the column widths, so they are kept across.
+    std::vector<int> widths;
+    for (int column = 0; column < grid.GetNumberCols(); ++column)
+        widths.push_back(grid.GetColSize(column));
+    auto* table = new RowGridTable;
+    grid.SetTable(table, true, wxGrid::wxGridSelectCells);
+    for (int column = 0; column < grid.GetNumberCols() && column < int(widths.size()); ++column)
+        grid.SetColSize(column, widths[column]);
+    return *table;
+}
+
+void MainFrame::FillDataGrid(wxGrid& grid, const SharedRows& rows)
+{
+    RowGridTable& table = DataTableOf(grid);
+    // Both grids label rows of address 0 with the Flash start.
+    const uint32_t base =
+        HexOrZero(DeviceCatalogue::GetInstance().GetCurrentDescription().core.flashAddress);
+    grid.ClearSelection();
+    // Colours of edited cells last until the next fill.
+    table.SetAttrProvider(new wxGridCellAttrProvider);
+    table.ShowRows(rows, base);
+    m_crcText = wxString::Format("0x%08X", table.ShownBytesChecksum());
+}
+
+void MainFrame::ShowFlashData(const SharedRows& rows)
+{
+    FillDataGrid(*m_gridFlash, rows);
+    Log("Flash CRCCheck: " + m_crcText, LevelSuccess);
+}
+
+void MainFrame::ShowEepromData(const SharedRows& rows)
+{
+    FillDataGrid(*m_gridEeprom, rows);
+    Log("EEPROM CRCCheck: " + m_crcText, LevelSuccess);
+}
+
+void MainFrame::ShowEepromAreas(const wxString& deviceName)
+{
+    m_choiceEeprom->Clear();
+    for (const DeviceNVR& area : AreasOf(deviceName))
+        m_choiceEeprom->Append(area.name);
+    if (m_choiceEeprom->GetCount() > 0)
+        m_choiceEeprom->SetSelection(0);
+}
+
+void MainFrame::OnDataPageChanged(wxNotebookEvent& event)
+{
+    event.Skip();
+    // The engine reads and writes NVR through the chosen area, so the list
+    // keeps the user's choice while the target still has it, and otherwise
+    // falls back to the first area rather than to none.
+    const wxString chosen = m_choiceEeprom->GetStringSelection();
+    m_choiceEeprom->Clear();
+    for (const DeviceNVR& area : AreasOf(Manager().TargetId()))
+        m_choiceEeprom->Append(area.name);
+    if (m_choiceEeprom->GetCount() == 0)
+        return;
+    const int kept = chosen.empty() ? wxNOT_FOUND : m_choiceEeprom->FindString(chosen, true);
+    m_choiceEeprom->SetSelection(kept != wxNOT_FOUND ? kept : 0);
+}
+
+void MainFrame::OnEepromChoice(wxCommandEvent& event)
+{
+    uint32_t start = 0;
+    // A later area of the same name wins, as in the sector dialog.
+    for (const DeviceNVR& area : AreasOf(Manager().TargetId()))
+        if (area.name == event.GetString())
+            start = HexOrZero(area.value);
+    RowGridTable& table = DataTableOf(*m_gridEeprom);
+    for (int row = 0; row < kRelabelledRows; ++row)
+        table.SetRowLabelValue(row, wxString::Format("0x%08X", start + kRowBytes * row));
+    m_gridEeprom->ForceRefresh();
+}
