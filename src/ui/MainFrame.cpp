@@ -73,6 +73,7 @@ MainFrame::MainFrame()
     InitStatusBar();
     LoadWindowIcon();
     CreateToolBar();
+    CreateGridMenus();
     m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
     // Only the Data notebook's page outlives a restart; the window opens at Home.
     m_simpleBookProg->SetSelection(kHomePage);

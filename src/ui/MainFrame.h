@@ -6,6 +6,7 @@
 #include "MainFrameBase.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class wxAboutDialogInfo;
@@ -86,6 +87,9 @@ public:
     // checksum of the shown bytes as the CRC text, "0x%08X".
     void FillDataGrid(wxGrid& grid, const SharedRows& rows);
     const wxString& GetCrcText() const { return m_crcText; }
+    // The EEPROM grid's popup menu: Load EEPROM Data, Save EEPROM Data,
+    // Generate Table.
+    wxMenu* GetEepromMenu() const { return m_eepromMenu.get(); }
     // The table a data grid reads its rows through.
     RowGridTable& DataTableOf(wxGrid& grid);
 
@@ -140,6 +144,10 @@ protected:
     // Data page (MainFrameDataPage.cpp).
     void OnDataPageChanged(wxNotebookEvent& event) override;
     void OnEepromChoice(wxCommandEvent& event) override;
+    // EEPROM cell edits (MainFrameEepromEdit.cpp).
+    void OnEepromCellChanging(wxGridEvent& event) override;
+    void OnEepromCellChanged(wxGridEvent& event) override;
+    void OnEepromCellRightClick(wxGridEvent& event) override;
     // Options table (MainFrameOptionTable.cpp).
     void OnOptionChanged(wxPropertyGridEvent& event) override;
 
@@ -225,6 +233,20 @@ private:
     wxString m_appVersion;
     wxString m_firmwareVersion;
     UpdateManager* m_updateManager = nullptr;
+    // An EEPROM byte as typed: padded or refused (with a message box); on
+    // true `text` is what the cell takes.
+    bool ValidateEepromByte(int row, int column, wxString& text);
+    // The popup's Generate Table: empty rows over the device's EEPROM area.
+    void GenerateEepromTable();
+    // The EEPROM popup and its Load EEPROM Data command.
+    void CreateGridMenus();
+    void LoadEepromData();
+    std::unique_ptr<wxMenu> m_eepromMenu;
+    int m_eepromPopupRow = -1;
+    // The EEPROM cell being edited and its text before the edit.
+    int m_eepromEditRow = -1;
+    int m_eepromEditColumn = -1;
+    wxString m_eepromEditBefore;
     // The table and option rows of ShowOptionTable, without the Home refresh.
     void FillOptionTable(const ProgramConfigRecord& config, bool keep);
     // The properties the Options table holds for the job's options; the

@@ -1,7 +1,9 @@
 // The Data page's Flash and EEPROM tables and the NVR area choice.
 
+#include "ConfirmMessageDialog.h"
 #include "DeviceCatalogue.h"
 #include "HexText.h"
+#include "LanguageManager.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
@@ -9,6 +11,7 @@
 
 #include <wx/choice.h>
 #include <wx/grid.h>
+#include <wx/menu.h>
 
 namespace {
 
@@ -108,4 +111,43 @@ void MainFrame::OnEepromChoice(wxCommandEvent& event)
     for (int row = 0; row < kRelabelledRows; ++row)
         table.SetRowLabelValue(row, wxString::Format("0x%08X", start + kRowBytes * row));
     m_gridEeprom->ForceRefresh();
+}
+
+void MainFrame::CreateGridMenus()
+{
+    // The labels stay English here; the language module writes its own texts
+    // each time the menu pops up.
+    m_eepromMenu = std::make_unique<wxMenu>();
+    const int loadId = wxWindow::NewControlId();
+    const int saveId = wxWindow::NewControlId();
+    const int generateId = wxWindow::NewControlId();
+    m_eepromMenu->Append(loadId, "Load EEPROM Data");
+    m_eepromMenu->Append(saveId, "Save EEPROM Data");
+    m_eepromMenu->Append(generateId, "Generate Table");
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { LoadEepromData(); }, loadId);
+    // Saving EEPROM data from here is not offered yet: the item does nothing.
+    Bind(
+        wxEVT_MENU, [](wxCommandEvent&) {}, saveId);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { GenerateEepromTable(); }, generateId);
+}
+
+void MainFrame::OnEepromCellRightClick(wxGridEvent& event)
+{
+    constexpr int EepromMenuKind = 2;
+    m_eepromPopupRow = event.GetRow();
+    LanguageManager::Instance().ApplyToPopupMenu(m_eepromMenu.get(), EepromMenuKind);
+    PopupMenu(m_eepromMenu.get());
+}
+
+void MainFrame::LoadEepromData()
+{
+    constexpr int LoadEepromDialogKind = 6;
+    ConfirmMessageDialog dialog(this, "Select binary file",
+                                "Binary file:", ConfirmMessageDialog::InputAndBrowse, m_chooseFile);
+    LanguageManager::Instance().ApplyToConfirmDialog(&dialog, LoadEepromDialogKind);
+    if (ShowModalDialog(dialog) != wxID_OK || dialog.GetInput().empty())
+        return;
+    Manager().StartLoadEepromFile(dialog.GetInput());
 }

@@ -48,6 +48,13 @@ void RowGridTable::ShowRows(const SharedRows& rows, uint32_t baseAddress)
     TellGridRowCount(before, GetNumberRows());
 }
 
+void RowGridTable::ReplaceRows(const SharedRows& rows)
+{
+    const int before = GetNumberRows();
+    m_rows = rows;
+    TellGridRowCount(before, GetNumberRows());
+}
+
 void RowGridTable::TellGridRowCount(int before, int after)
 {
     wxGrid* grid = GetView();

@@ -23,6 +23,9 @@ public:
     // Shows `rows`, telling the grid at once when their number changes. A row
     // whose address is 0 or does not parse is labelled with `baseAddress`.
     void ShowRows(const SharedRows& rows, uint32_t baseAddress);
+    // Shows `rows` in place of the current ones and keeps what lies over them
+    // (typed texts, labels, colours): an edit taken into the job.
+    void ReplaceRows(const SharedRows& rows);
     const SharedRows& GetRows() const { return m_rows; }
     uint32_t GetBaseAddress() const { return m_baseAddress; }
 

@@ -294,3 +294,149 @@ TEST_F(DataPageTest, TheOptionTableKeepsOrResetsAndItsEditsReachTheJobAndTheHome
 }
 
 } // namespace
+
+namespace {
+
+// Types `text` into an EEPROM cell through the grid's own editor, as a person
+// does, and commits it.
+void TypeIntoCell(wxGrid& grid, int row, int col, const wxString& text)
+{
+    grid.SetGridCursor(row, col);
+    grid.EnableCellEditControl();
+    ASSERT_TRUE(grid.IsCellEditControlShown());
+    wxGridCellEditor* editor = grid.GetCellEditor(row, col);
+    auto* entry = dynamic_cast<wxTextEntry*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(entry, nullptr);
+    entry->SetValue(text);
+    // As Enter does: the editor's text is stored and the editor closed.
+    grid.DisableCellEditControl();
+    ASSERT_FALSE(grid.IsCellEditControlEnabled());
+}
+
+class EepromEditTest : public DataPageTest {
+protected:
+    void SetUp() override
+    {
+        DataPageTest::SetUp();
+        m_saved = m_frame->GetMessageBoxFunction();
+        m_frame->SetMessageBoxFunction([this](const wxString& text, const wxString& title, long) {
+            m_boxes.push_back(title + ": " + text);
+            return wxOK;
+        });
+        Job().ProgramEEPROMData =
+            SharedRows{Line("0x08100000", {"11", "22", "33"}), Line("0x08100010", {"44"})};
+        m_frame->ShowEepromData(Job().ProgramEEPROMData);
+    }
+    void TearDown() override
+    {
+        if (MainFrame* frame = MainFrame::Instance()) {
+            frame->SetMessageBoxFunction(m_saved);
+            frame->Manager().Config().ProgramEEPROMData = SharedRows();
+        }
+        DataPageTest::TearDown();
+    }
+    ProgramConfigRecord& Job() { return m_frame->Manager().Config(); }
+    bool IsRed(int row, int col)
+    {
+        return m_eeprom->GetCellTextColour(row, col) == wxColour(255, 0, 0);
+    }
+
+    MainFrame::MessageBoxFunction m_saved;
+    std::vector<wxString> m_boxes;
+};
+
+TEST_F(EepromEditTest, AcceptedEditsReachTheJobAndTurnRed)
+{
+    struct Case {
+        const char* what;
+        int row;
+        int col;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"one letter is padded and upper-cased", 0, 0, "a", "0A"},
+        {"clearing a byte followed by another stores 00", 0, 1, "", "00"},
+        {"clearing the last byte of a row leaves it empty", 0, 2, "", ""},
+        {"a byte just past the row's end is appended", 1, 1, "5f", "5F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypeIntoCell(*m_eeprom, c.row, c.col, c.typed);
+        EXPECT_EQ(m_eeprom->GetCellValue(c.row, c.col), c.shown);
+        EXPECT_EQ(Job().ProgramEEPROMData[c.row].bytes.at(c.col), ByteText(c.shown));
+        EXPECT_TRUE(IsRed(c.row, c.col));
+    }
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(IsRed(0, 3));
+
+    // A byte three past the end pads the gap with 00, shown as edited.
+    TypeIntoCell(*m_eeprom, 1, 5, "7");
+    const std::vector<ByteText> expected = {"44", "5F", "00", "00", "00", "07"};
+    EXPECT_EQ(Job().ProgramEEPROMData[1].bytes, expected);
+    EXPECT_EQ(m_eeprom->GetCellValue(1, 3), "00");
+    EXPECT_TRUE(IsRed(1, 3));
+
+    m_frame->ShowEepromData(Job().ProgramEEPROMData);
+    EXPECT_FALSE(IsRed(0, 0)) << "a fill clears the colours";
+}
+
+TEST_F(EepromEditTest, RefusedEditsRestoreTheCellAndLeaveTheJobAlone)
+{
+    const SharedRows before = Job().ProgramEEPROMData;
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"123", "Error: Input data too lenght, please use 2 character!"},
+        {"zz", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.clear();
+        TypeIntoCell(*m_eeprom, 0, 1, c.typed);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_TRUE(m_boxes[0].StartsWith("Error: "));
+        if (*c.message) {
+            EXPECT_EQ(m_boxes[0], c.message);
+        }
+        EXPECT_EQ(m_eeprom->GetCellValue(0, 1), "22");
+        EXPECT_FALSE(IsRed(0, 1));
+        EXPECT_EQ(Job().ProgramEEPROMData, before);
+    }
+}
+
+TEST_F(EepromEditTest, GenerateTableBuildsEmptyRowsOverTheEepromArea)
+{
+    wxMenu* menu = m_frame->GetEepromMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "Load EEPROM Data");
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabelText(), "Save EEPROM Data");
+    EXPECT_EQ(menu->FindItemByPosition(2)->GetItemLabelText(), "Generate Table");
+    auto* device = FindIn<wxComboBox>(*m_frame, "m_comboBoxDevice");
+    ASSERT_NE(device, nullptr);
+    const wxString shownDevice = device->GetValue();
+    device->ChangeValue(kDevice);
+
+    wxCommandEvent generate(wxEVT_MENU, menu->FindItemByPosition(2)->GetId());
+    m_frame->GetEventHandler()->ProcessEvent(generate);
+    // The description's EEPROM holds 2048 bytes from 0x08100000.
+    ASSERT_EQ(m_eeprom->GetNumberRows(), 128);
+    EXPECT_EQ(Job().ProgramEEPROMData.size(), 128u);
+    EXPECT_EQ(Job().ProgramEEPROMData[1].address, "08100010");
+    EXPECT_EQ(m_eeprom->GetRowLabelValue(127), "0x081007F0");
+    EXPECT_TRUE(m_eeprom->GetCellValue(0, 0).empty());
+    std::vector<uint8_t> zeros(2048, 0);
+    EXPECT_EQ(m_frame->GetCrcText(), wxString::Format("0x%08X", Checksum(zeros)));
+
+    device->ChangeValue("");
+    m_frame->GetEventHandler()->ProcessEvent(generate);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "Warning: Select the device config.");
+    device->ChangeValue(shownDevice);
+}
+
+} // namespace
