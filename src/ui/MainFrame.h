@@ -144,6 +144,8 @@ protected:
     // Data page (MainFrameDataPage.cpp).
     void OnDataPageChanged(wxNotebookEvent& event) override;
     void OnEepromChoice(wxCommandEvent& event) override;
+    void OnSelectFlashFile(wxCommandEvent& event) override;
+    void OnFlashFileSelected(wxCommandEvent& event) override;
     // EEPROM cell edits (MainFrameEepromEdit.cpp).
     void OnEepromCellChanging(wxGridEvent& event) override;
     void OnEepromCellChanged(wxGridEvent& event) override;

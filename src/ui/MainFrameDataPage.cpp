@@ -10,6 +10,8 @@
 #include "RowGridTable.h"
 
 #include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 
@@ -150,4 +152,29 @@ void MainFrame::LoadEepromData()
     if (ShowModalDialog(dialog) != wxID_OK || dialog.GetInput().empty())
         return;
     Manager().StartLoadEepromFile(dialog.GetInput());
+}
+
+void MainFrame::OnSelectFlashFile(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+    FileChoice choice;
+    choice.parent = this;
+    choice.title = "Select Target File";
+    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    const wxString path = ChooseFile(choice);
+    if (path.empty())
+        return;
+    m_comboBoxFlashFile->SetValue(path);
+    // The recent paths live as long as the window: each once.
+    if (m_comboBoxFlashFile->FindString(path, true) == wxNOT_FOUND)
+        m_comboBoxFlashFile->Append(path);
+    Manager().Config().TargetFile = ToRecordText(path);
+    Manager().StartLoadFlashFile(m_comboBoxFlashFile->GetValue());
+}
+
+void MainFrame::OnFlashFileSelected(wxCommandEvent& event)
+{
+    m_comboBoxFlashFile->SetValue(event.GetString());
+    Manager().StartLoadFlashFile(m_comboBoxFlashFile->GetValue());
 }

@@ -9,15 +9,20 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/file.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/manager.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -437,6 +442,57 @@ TEST_F(EepromEditTest, GenerateTableBuildsEmptyRowsOverTheEepromArea)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], "Warning: Select the device config.");
     device->ChangeValue(shownDevice);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataPageTest, ChosenFlashFilesLoadAndAreKeptOnceAmongTheRecentPaths)
+{
+    const wxString folder =
+        wxFileName::GetTempDir() + "/flash-choice-" + wxString::Format("%lu", wxGetProcessId());
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString first = folder + "/first.bin";
+    const wxString second = folder + "/second.bin";
+    for (const auto& [path, byte] : {std::pair<wxString, char>{first, '\x5A'}, {second, '\x3C'}}) {
+        wxFile file(path, wxFile::write);
+        ASSERT_TRUE(file.IsOpened());
+        const char bytes[3] = {byte, byte, byte};
+        file.Write(bytes, sizeof bytes);
+    }
+    const FileChooserFunction saved = m_frame->GetFileChooserFunction();
+    wxString answer;
+    std::vector<wxString> titles;
+    m_frame->SetFileChooserFunction([&](const FileChoice& choice) {
+        titles.push_back(choice.title + " | " + choice.wildcard);
+        return answer;
+    });
+    auto* combo = FindIn<wxComboBox>(*m_frame, "m_comboBoxFlashFile");
+    ASSERT_NE(combo, nullptr);
+    const unsigned listed = combo->GetCount();
+
+    for (const wxString& path : {first, first, second}) {
+        SCOPED_TRACE(path);
+        answer = path;
+        ClickButton(*m_frame, "m_buttonFlashFile");
+        const wxString shown = path == first ? "5A" : "3C";
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return m_flash->GetNumberRows() == 1 && m_flash->GetCellValue(0, 2) == shown; },
+            20s));
+        EXPECT_EQ(combo->GetValue(), path);
+        EXPECT_EQ(m_frame->Manager().Config().TargetFile, path.utf8_string());
+    }
+    EXPECT_EQ(combo->GetCount(), listed + 2) << "a path chosen again is listed once";
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles[0], "Select Target File | Program Files (*.hex;*.bin;)|*.hex;*.bin");
+
+    answer.clear();
+    ClickButton(*m_frame, "m_buttonFlashFile");
+    EXPECT_EQ(combo->GetValue(), second) << "a cancelled choice changes nothing";
+    m_frame->SetFileChooserFunction(saved);
+    m_frame->Manager().Config().TargetFile.clear();
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 } // namespace
