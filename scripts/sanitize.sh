@@ -22,7 +22,11 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets ($asan_di
 configure_asan_build
 # shellcheck disable=SC2046  # one target a word
 cmake --build "$asan_dir" --parallel "$jobs" --target $asan_targets $(fuzz_targets)
-ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" || status=1
+# AddressSanitizer's allocator ends the process when memory runs out instead
+# of throwing std::bad_alloc, so the test of the program's answer to that runs
+# in the plain build only.
+ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" \
+    -E 'RunningOutOfMemoryDuringALoad' || status=1
 
 echo "== ThreadSanitizer ($tsan_dir)"
 configure_tsan_build
