@@ -490,38 +490,106 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += Json::writeString(builder, Json::Value(text.data(), text.data() + text.size()));
 }
 
-void AppendMember(std::string& out, const char* prefix, size_t number, std::string_view value)
+// Every byte's two upper-case digits, so a byte is written with one lookup.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair{}
+    {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int byte = 0; byte < 256; ++byte) {
+            pair[byte][0] = digits[byte >> 4];
+            pair[byte][1] = digits[byte & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// Room for `count` more characters at the end of `out`, to be written in place.
+char* Extend(std::string& out, size_t count)
 {
-    out += "\t\t\"";
-    out += prefix;
-    out += std::to_string(number);
-    out += "\" : ";
-    AppendQuoted(out, value);
+    const size_t at = out.size();
+    out.resize(at + count);
+    return &out[at];
+}
+
+void AppendMemberName(std::string& out, std::string_view prefix, size_t number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append("\t\t\"", 3);
+    out.append(prefix);
+    out.append(digits, static_cast<size_t>(result.ptr - digits));
+    out.append("\" : ", 4);
+}
+
+void AppendAddressValue(std::string& out, const RowList& rows, size_t row)
+{
+    if (const std::string* kept = rows.KeptAddress(row)) {
+        AppendQuoted(out, *kept);
+        return;
+    }
+    const uint32_t address = rows.Address(row);
+    char* at = Extend(out, 12);
+    std::memcpy(at, "\"0x", 3);
+    for (int shift = 24, index = 3; shift >= 0; shift -= 8, index += 2)
+        std::memcpy(at + index, kHexPairs.pair[(address >> shift) & 0xFF], 2);
+    at[11] = '"';
+}
+
+void AppendDataValue(std::string& out, const RowList& rows, size_t row, std::string& scratch)
+{
+    if (rows.HasKeptTexts(row)) {
+        scratch.clear();
+        rows.AppendByteTexts(row, scratch);
+        AppendQuoted(out, scratch);
+        return;
+    }
+    const uint8_t* values = rows.Values(row);
+    const size_t length = rows.Length(row);
+    char* at = Extend(out, 2 * length + 2);
+    *at++ = '"';
+    for (size_t i = 0; i < length; ++i, at += 2)
+        std::memcpy(at, kHexPairs.pair[values[i]], 2);
+    *at = '"';
 }
 
 } // namespace
 
-std::string DataSectionText(const RowList& rows)
+size_t DataSectionTextSize(const RowList& rows)
+{
+    // Per row: two member names with their quotes, separators and line
+    // breaks, the address, two characters per byte. Kept texts may need more;
+    // the text then grows as usual.
+    return rows.size() * 64 + 2 * rows.ByteCount() + 8;
+}
+
+void AppendDataSectionText(const RowList& rows, std::string& out)
 {
     const std::vector<size_t> order = NumbersInNameOrder(rows.size());
-    std::string out = "\n\t{\n";
-    // Per row: two member names, quotes and separators, the address, two
-    // characters per byte.
-    out.reserve(rows.size() * 48 + 2 * rows.ByteCount() + 8);
+    out.reserve(out.size() + DataSectionTextSize(rows));
+    out += "\n\t{\n";
     for (size_t number : order) {
-        const std::string* kept = rows.KeptAddress(number);
-        AppendMember(out, kAddressPrefix, number,
-                     kept != nullptr ? *kept : FormatAddressText(rows.Address(number)));
-        out += ",\n";
+        AppendMemberName(out, kAddressPrefix, number);
+        AppendAddressValue(out, rows, number);
+        out.append(",\n", 2);
     }
-    std::string data;
+    std::string scratch;
     for (size_t index = 0; index < order.size(); ++index) {
-        data.clear();
-        rows.AppendByteTexts(order[index], data);
-        AppendMember(out, kDataPrefix, order[index], data);
-        out += index + 1 < order.size() ? ",\n" : "\n";
+        AppendMemberName(out, kDataPrefix, order[index]);
+        AppendDataValue(out, rows, order[index], scratch);
+        if (index + 1 < order.size())
+            out.append(",\n", 2);
+        else
+            out += '\n';
     }
-    return out + "\t}";
+    out += "\t}";
+}
+
+std::string DataSectionText(const RowList& rows)
+{
+    std::string out;
+    AppendDataSectionText(rows, out);
+    return out;
 }
 
 std::string OptionValueText(const ShapeData& option)

@@ -60,6 +60,10 @@ Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
 // members; building them as JsonCpp values first would cost as much again as
 // writing them.
 std::string DataSectionText(const RowList& rows);
+// The same appended to `out`, so a file's text is built in one buffer.
+void AppendDataSectionText(const RowList& rows, std::string& out);
+// About the length of that text, for reserving room for it.
+size_t DataSectionTextSize(const RowList& rows);
 
 // The string an option line is stored as: its literal value ("0x1F"), or "S:"
 // and its choice index for a choice option.

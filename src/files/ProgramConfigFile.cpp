@@ -10,6 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <tuple>
@@ -42,15 +43,23 @@ std::string WriteText(const Json::Value& root)
     return Json::writeString(builder, root) + "\n";
 }
 
-// Puts a rebuilt data section in place of its marker: the root member written
-// with one tab, whose value is the marker's escaped text.
-bool ReplaceMarker(std::string& text, const std::string& section, const std::string& sectionText)
+// Where a rebuilt data section goes: the root member written with one tab,
+// whose value is the marker's escaped text.
+struct MarkerPlace {
+    size_t at = 0;
+    size_t length = 0;
+    const RowList* rows = nullptr;
+    bool operator<(const MarkerPlace& other) const { return at < other.at; }
+};
+
+bool FindMarker(const std::string& text, const std::string& section, const RowList& rows,
+                MarkerPlace& place)
 {
     const std::string member = "\n\t\"" + section + "\" : ";
     const std::string marker = "\"\\u0001" + section + "\"";
     const size_t at = text.find(member + marker);
     wxCHECK_MSG(at != std::string::npos, false, "a rebuilt section is written at its marker");
-    text.replace(at + member.size(), marker.size(), sectionText);
+    place = {at + member.size(), marker.size(), &rows};
     return true;
 }
 
@@ -255,12 +264,30 @@ bool ProgramConfigFile::MergeDataLines(const SharedRows& rows, SharedRows& held,
     return true;
 }
 
+// The file's text is built in one buffer: the document's text with each data
+// section written straight in place of its marker. A large image makes the
+// sections tens of megabytes, and each extra copy of them costs as much as
+// writing them.
 bool ProgramConfigFile::WriteDocument() const
 {
-    std::string text = WriteText(m_root);
+    const std::string document = WriteText(m_root);
+    std::vector<MarkerPlace> places;
     for (const auto& [section, lines] : m_rebuiltSections) {
-        if (!ReplaceMarker(text, section, DataSectionText(*lines)))
+        if (!FindMarker(document, section, *lines, places.emplace_back()))
             return false;
     }
+    std::sort(places.begin(), places.end());
+    std::string text;
+    size_t size = document.size();
+    for (const MarkerPlace& place : places)
+        size += DataSectionTextSize(*place.rows);
+    text.reserve(size);
+    size_t from = 0;
+    for (const MarkerPlace& place : places) {
+        text.append(document, from, place.at - from);
+        AppendDataSectionText(*place.rows, text);
+        from = place.at + place.length;
+    }
+    text.append(document, from, std::string::npos);
     return ReplaceFileContents(GetFileName(), text);
 }
