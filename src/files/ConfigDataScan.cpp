@@ -4,6 +4,19 @@
 
 namespace {
 
+// The characters a plain string holds: printable ASCII but its quote and
+// escape. A large section is millions of strings, so each character is one
+// lookup.
+struct PlainCharacters {
+    bool inside[256];
+    constexpr PlainCharacters() : inside{}
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            inside[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainCharacters kPlain;
+
 class Scanner {
 public:
     explicit Scanner(std::string_view text) : m_text(text) {}
@@ -32,18 +45,15 @@ public:
         if (!Take('"'))
             return false;
         const size_t begin = m_at;
-        while (m_at < m_text.size()) {
-            const auto c = static_cast<unsigned char>(m_text[m_at]);
-            if (c == '"') {
-                value = m_text.substr(begin, m_at - begin);
-                ++m_at;
-                return true;
-            }
-            if (c < 0x20 || c >= 0x7F || c == '\\')
-                return false;
+        const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
+        const size_t size = m_text.size();
+        while (m_at < size && kPlain.inside[text[m_at]])
             ++m_at;
-        }
-        return false;
+        if (m_at >= size || text[m_at] != '"')
+            return false;
+        value = m_text.substr(begin, m_at - begin);
+        ++m_at;
+        return true;
     }
 
     // Passes over any value that holds no comment, checking only that its
