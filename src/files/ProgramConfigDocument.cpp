@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string_view>
 
@@ -563,15 +564,23 @@ size_t DataSectionTextSize(const RowList& rows)
     return rows.size() * 64 + 2 * rows.ByteCount() + 8;
 }
 
-void AppendDataSectionText(const RowList& rows, std::string& out)
+bool AppendDataSectionText(const RowList& rows, std::string& out,
+                           const std::function<bool(std::string& out)>& drain)
 {
+    // Drained text is written out a piece at a time, so the whole text is
+    // never held: a large image's is tens of megabytes of fresh memory.
+    constexpr size_t kPiece = 1 << 20;
+    auto drainFull = [&]() { return !drain || out.size() < kPiece || drain(out); };
+    if (!drain)
+        out.reserve(out.size() + DataSectionTextSize(rows));
     const std::vector<size_t> order = NumbersInNameOrder(rows.size());
-    out.reserve(out.size() + DataSectionTextSize(rows));
     out += "\n\t{\n";
     for (size_t number : order) {
         AppendMemberName(out, kAddressPrefix, number);
         AppendAddressValue(out, rows, number);
         out.append(",\n", 2);
+        if (!drainFull())
+            return false;
     }
     std::string scratch;
     for (size_t index = 0; index < order.size(); ++index) {
@@ -581,8 +590,11 @@ void AppendDataSectionText(const RowList& rows, std::string& out)
             out.append(",\n", 2);
         else
             out += '\n';
+        if (!drainFull())
+            return false;
     }
     out += "\t}";
+    return true;
 }
 
 std::string DataSectionText(const RowList& rows)

@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,11 @@ Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
 // members; building them as JsonCpp values first would cost as much again as
 // writing them.
 std::string DataSectionText(const RowList& rows);
-// The same appended to `out`, so a file's text is built in one buffer.
-void AppendDataSectionText(const RowList& rows, std::string& out);
+// The same appended to `out`. With `drain`, `out` is handed to it whenever
+// it holds a large piece (it writes the piece out and empties `out`), and a
+// false from it stops the text and is answered.
+bool AppendDataSectionText(const RowList& rows, std::string& out,
+                           const std::function<bool(std::string& out)>& drain = nullptr);
 // About the length of that text, for reserving room for it.
 size_t DataSectionTextSize(const RowList& rows);
 

@@ -293,10 +293,10 @@ bool ProgramConfigFile::MergeDataLines(const SharedRows& rows, SharedRows& held,
     return true;
 }
 
-// The file's text is built in one buffer: the document's text with each data
-// section written straight in place of its marker. A large image makes the
-// sections tens of megabytes, and each extra copy of them costs as much as
-// writing them.
+// The file's text is written as it is made: the document's text with each
+// data section written in place of its marker, a piece at a time. A large
+// image makes the sections tens of megabytes, and holding them whole costs
+// more than writing them.
 bool ProgramConfigFile::WriteDocument() const
 {
     const std::string document = WriteText(m_root);
@@ -306,17 +306,21 @@ bool ProgramConfigFile::WriteDocument() const
             return false;
     }
     std::sort(places.begin(), places.end());
-    std::string text;
-    size_t size = document.size();
-    for (const MarkerPlace& place : places)
-        size += DataSectionTextSize(*place.rows);
-    text.reserve(size);
-    size_t from = 0;
-    for (const MarkerPlace& place : places) {
-        text.append(document, from, place.at - from);
-        AppendDataSectionText(*place.rows, text);
-        from = place.at + place.length;
-    }
-    text.append(document, from, std::string::npos);
-    return ReplaceFileContents(GetFileName(), text);
+    return ReplaceFileContentsWith(GetFileName(), [&](const FileWriter& write) {
+        std::string piece;
+        const auto drain = [&write](std::string& out) {
+            const bool written = write(out.data(), out.size());
+            out.clear();
+            return written;
+        };
+        size_t from = 0;
+        for (const MarkerPlace& place : places) {
+            piece.append(document, from, place.at - from);
+            if (!AppendDataSectionText(*place.rows, piece, drain))
+                return false;
+            from = place.at + place.length;
+        }
+        piece.append(document, from, std::string::npos);
+        return drain(piece);
+    });
 }
