@@ -116,6 +116,9 @@ private:
 // millions of members and touch twice the memory.
 bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, size_t& count)
 {
+    const auto Offset = [&section](std::string_view part) {
+        return static_cast<uint32_t>(part.data() - section.text.data());
+    };
     count = 0;
     section.begin = scanner.Position();
     if (!scanner.Take('{'))
@@ -138,7 +141,8 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, 
             return false;
         ++count;
         if (!countOnly)
-            section.members.emplace_back(name, value);
+            section.members.push_back({Offset(name), static_cast<uint32_t>(name.size()),
+                                       Offset(value), static_cast<uint32_t>(value.size())});
         scanner.SkipSpace();
         if (scanner.Take('}'))
             break;
@@ -155,6 +159,9 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
                       std::vector<ScannedDataSection>& sections)
 {
     sections.clear();
+    // Places in the text are 32-bit; a larger text goes to the JSON reader.
+    if (text.size() > UINT32_MAX)
+        return false;
     Scanner scanner(text);
     scanner.SkipSpace();
     if (!scanner.Take('{'))
@@ -180,6 +187,7 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
             if (scanner.Peek() == '{') {
                 ScannedDataSection& section = sections.emplace_back();
                 section.name = name;
+                section.text = text;
                 const size_t start = scanner.Position();
                 size_t count = 0;
                 if (!ScanSection(scanner, section, true, count))

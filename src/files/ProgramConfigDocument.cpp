@@ -362,45 +362,53 @@ bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionNa
     if (memberCount % 2 != 0)
         return false;
     const size_t lineCount = memberCount / 2;
-    std::vector<LineTexts> lines(lineCount);
-    std::vector<uint8_t> seen(lineCount, 0);
+    // Per line, the index of its address and data members; a section is
+    // millions of members, so a line holds no more than that.
+    constexpr uint32_t kNone = UINT32_MAX;
+    struct LineMembers {
+        uint32_t address = kNone;
+        uint32_t data = kNone;
+    };
+    std::vector<LineMembers> lines(lineCount);
     // The reader meets members in name order and stops at the first bad
     // data; the same member is named here, whatever the file's order.
-    const std::pair<std::string_view, std::string_view>* firstBadData = nullptr;
+    const ScannedDataSection::Member* firstBadData = nullptr;
     size_t dataLength = 0;
-    for (const auto& member : scanned.members) {
+    for (size_t index = 0; index < memberCount; ++index) {
+        const ScannedDataSection::Member& member = scanned.members[index];
+        const std::string_view name = scanned.Name(member);
         bool isAddress = false;
         size_t line = 0;
-        if (!LineOfMember(member.first, lineCount, isAddress, line))
+        if (!LineOfMember(name, lineCount, isAddress, line))
             return false; // not exactly lines: the document keeps it
-        const uint8_t part = isAddress ? 1 : 2;
-        if ((seen[line] & part) != 0)
+        uint32_t& slot = isAddress ? lines[line].address : lines[line].data;
+        if (slot != kNone)
             return false;
-        seen[line] |= part;
-        if (isAddress) {
-            lines[line].address = member.second;
+        slot = static_cast<uint32_t>(index);
+        if (isAddress)
             continue;
-        }
-        lines[line].data = member.second;
-        dataLength += member.second.size() / 2;
-        if ((member.second.size() % 2 != 0 || !AllHexDigits(member.second)) &&
-            (firstBadData == nullptr || member.first < firstBadData->first))
+        const std::string_view value = scanned.Value(member);
+        dataLength += value.size() / 2;
+        if ((value.size() % 2 != 0 || !AllHexDigits(value)) &&
+            (firstBadData == nullptr || name < scanned.Name(*firstBadData)))
             firstBadData = &member;
     }
     prepared.present = true;
     const Json::Value none;
     const SectionReader reader(none, sectionName, prepared.problem);
     if (firstBadData != nullptr) {
-        CheckData(reader, firstBadData->first, firstBadData->second);
+        CheckData(reader, scanned.Name(*firstBadData), scanned.Value(*firstBadData));
         return true;
     }
+    // Every line has both members: 2n distinct members of n lines.
+    const auto text = [&scanned](uint32_t index) { return scanned.Value(scanned.members[index]); };
     for (size_t line = 0; line < lines.size(); ++line)
-        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+        if (!CheckAddress(reader, line, text(lines[line].address), !text(lines[line].data).empty()))
             return true;
     RowListBuilder builder;
     builder.Reserve(lineCount, dataLength);
-    for (const LineTexts& line : lines)
-        builder.AddTextRow(line.address, line.data);
+    for (const LineMembers& line : lines)
+        builder.AddTextRow(text(line.address), text(line.data));
     prepared.rows = builder.Build();
     return true;
 }
