@@ -1,6 +1,7 @@
 #include "ConfigDataScan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +38,6 @@ public:
         return true;
     }
     size_t Position() const { return m_at; }
-    void Seek(size_t position) { m_at = position; }
 
     // A string of printable ASCII without escapes: its text is its value.
     bool PlainString(std::string_view& value)
@@ -112,14 +112,13 @@ private:
 };
 
 // The members of a data section, all plain strings; false for anything else.
-// Counted first, so the member list is allocated once: growing it would copy
-// millions of members and touch twice the memory.
-bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, size_t& count)
+// The caller reserves the member list from CountMembers first: growing it
+// would copy millions of members and touch twice the memory.
+bool ScanSection(Scanner& scanner, ScannedDataSection& section)
 {
     const auto Offset = [&section](std::string_view part) {
         return static_cast<uint32_t>(part.data() - section.text.data());
     };
-    count = 0;
     section.begin = scanner.Position();
     if (!scanner.Take('{'))
         return false;
@@ -139,10 +138,8 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, 
         scanner.SkipSpace();
         if (!scanner.PlainString(value))
             return false;
-        ++count;
-        if (!countOnly)
-            section.members.push_back({Offset(name), static_cast<uint32_t>(name.size()),
-                                       Offset(value), static_cast<uint32_t>(value.size())});
+        section.members.push_back({Offset(name), static_cast<uint32_t>(name.size()), Offset(value),
+                                   static_cast<uint32_t>(value.size())});
         scanner.SkipSpace();
         if (scanner.Take('}'))
             break;
@@ -151,6 +148,32 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, 
     }
     section.end = scanner.Position();
     return true;
+}
+
+// About the number of members of the section opening at `at`, for reserving
+// room: the strings counted in pairs, up to the brace that closes the
+// section. Only a reservation rests on it (the scan proper checks every
+// character), so it may skip lightly: memchr finds each string's end.
+size_t CountMembers(std::string_view text, size_t at)
+{
+    size_t strings = 0;
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at + 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            const void* close = std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1));
+            if (close == nullptr)
+                break;
+            ++strings;
+            p = static_cast<const char*>(close) + 1;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ':' || c == ',') {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return strings / 2;
 }
 
 } // namespace
@@ -188,13 +211,8 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
                 ScannedDataSection& section = sections.emplace_back();
                 section.name = name;
                 section.text = text;
-                const size_t start = scanner.Position();
-                size_t count = 0;
-                if (!ScanSection(scanner, section, true, count))
-                    return false;
-                section.members.reserve(count);
-                scanner.Seek(start);
-                if (!ScanSection(scanner, section, false, count))
+                section.members.reserve(CountMembers(text, scanner.Position()));
+                if (!ScanSection(scanner, section))
                     return false;
             } else if (!scanner.SkipValue()) {
                 return false;
