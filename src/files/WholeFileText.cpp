@@ -7,10 +7,6 @@
 #include <cstring>
 #include <new>
 
-#ifdef __UNIX__
-#include <sys/mman.h>
-#endif
-
 WholeFileText::~WholeFileText()
 {
     Release();
@@ -18,15 +14,9 @@ WholeFileText::~WholeFileText()
 
 void WholeFileText::Release()
 {
-#ifdef __UNIX__
-    if (m_mapped)
-        munmap(m_data, m_capacity);
-#endif
-    if (!m_mapped)
-        delete[] m_data;
+    delete[] m_data;
     m_data = nullptr;
     m_size = m_capacity = 0;
-    m_mapped = false;
 }
 
 bool WholeFileText::Allocate(size_t capacity)
@@ -48,20 +38,9 @@ bool WholeFileText::Read(const wxString& path)
     const wxFileOffset length = file.Length();
     if (length == wxInvalidOffset)
         return false;
-#if defined(__UNIX__) && defined(MAP_POPULATE)
-    // The file's own cached pages, mapped in one step: nothing is copied or
-    // cleared. A copy of our own is read only where mapping is not possible.
-    if (length > 0) {
-        void* pages = mmap(nullptr, static_cast<size_t>(length), PROT_READ,
-                           MAP_PRIVATE | MAP_POPULATE, file.fd(), 0);
-        if (pages != MAP_FAILED) {
-            m_data = static_cast<char*>(pages);
-            m_size = m_capacity = static_cast<size_t>(length);
-            m_mapped = true;
-            return true;
-        }
-    }
-#endif
+    // Read into a buffer of our own rather than mapped: a file that another
+    // program shortens while it is mapped ends the process on the next touch
+    // of a page past its new end.
     return ReadCopy(file, static_cast<size_t>(length));
 }
 

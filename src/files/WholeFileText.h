@@ -7,10 +7,8 @@
 #include <string_view>
 
 // The whole of a file's bytes at once, for files read whole (a job with a
-// large image is tens of megabytes): the file is mapped where the system
-// allows, else read straight into one buffer of its size. Growing a string,
-// or touching a fresh buffer a page at a time, costs more than reading the
-// file itself.
+// large image is tens of megabytes): read straight into one buffer of its
+// size, since growing a string costs more than reading the file itself.
 class WholeFileText {
 public:
     WholeFileText() = default;
@@ -30,5 +28,4 @@ private:
     char* m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    bool m_mapped = false;
 };
