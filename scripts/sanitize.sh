@@ -22,13 +22,19 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets ($asan_di
 configure_asan_build
 # shellcheck disable=SC2046  # one target a word
 cmake --build "$asan_dir" --parallel "$jobs" --target $asan_targets $(fuzz_targets)
-ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" || status=1
+# The sanitizers' allocators end the process when memory runs out instead of
+# throwing std::bad_alloc, so the test of the program's answer to that runs in
+# the plain build only.
+out_of_memory_test='RunningOutOfMemoryDuringALoad'
+ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" \
+    -E "$out_of_memory_test" || status=1
 
 echo "== ThreadSanitizer ($tsan_dir)"
 configure_tsan_build
 # shellcheck disable=SC2086  # one target a word
 cmake --build "$tsan_dir" --parallel "$jobs" --target $tsan_targets
 # Only the test programs built here: the others stand in as *_NOT_BUILT.
-ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" -E '_NOT_BUILT$' || status=1
+ctest --test-dir "$tsan_dir" --output-on-failure --parallel "$jobs" \
+    -E "_NOT_BUILT\$|$out_of_memory_test" || status=1
 
 exit "$status"

@@ -1,8 +1,22 @@
 #include "ConfigDataScan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
+
+// The characters a plain string holds: printable ASCII but its quote and
+// escape. A large section is millions of strings, so each character is one
+// lookup.
+struct PlainCharacters {
+    bool inside[256];
+    constexpr PlainCharacters() : inside{}
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            inside[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainCharacters kPlain;
 
 class Scanner {
 public:
@@ -24,7 +38,6 @@ public:
         return true;
     }
     size_t Position() const { return m_at; }
-    void Seek(size_t position) { m_at = position; }
 
     // A string of printable ASCII without escapes: its text is its value.
     bool PlainString(std::string_view& value)
@@ -32,18 +45,15 @@ public:
         if (!Take('"'))
             return false;
         const size_t begin = m_at;
-        while (m_at < m_text.size()) {
-            const auto c = static_cast<unsigned char>(m_text[m_at]);
-            if (c == '"') {
-                value = m_text.substr(begin, m_at - begin);
-                ++m_at;
-                return true;
-            }
-            if (c < 0x20 || c >= 0x7F || c == '\\')
-                return false;
+        const auto* text = reinterpret_cast<const unsigned char*>(m_text.data());
+        const size_t size = m_text.size();
+        while (m_at < size && kPlain.inside[text[m_at]])
             ++m_at;
-        }
-        return false;
+        if (m_at >= size || text[m_at] != '"')
+            return false;
+        value = m_text.substr(begin, m_at - begin);
+        ++m_at;
+        return true;
     }
 
     // Passes over any value that holds no comment, checking only that its
@@ -102,11 +112,13 @@ private:
 };
 
 // The members of a data section, all plain strings; false for anything else.
-// Counted first, so the member list is allocated once: growing it would copy
-// millions of members and touch twice the memory.
-bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, size_t& count)
+// The caller reserves the member list from CountMembers first: growing it
+// would copy millions of members and touch twice the memory.
+bool ScanSection(Scanner& scanner, ScannedDataSection& section)
 {
-    count = 0;
+    const auto Offset = [&section](std::string_view part) {
+        return static_cast<uint32_t>(part.data() - section.text.data());
+    };
     section.begin = scanner.Position();
     if (!scanner.Take('{'))
         return false;
@@ -126,9 +138,8 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, 
         scanner.SkipSpace();
         if (!scanner.PlainString(value))
             return false;
-        ++count;
-        if (!countOnly)
-            section.members.emplace_back(name, value);
+        section.members.push_back({Offset(name), static_cast<uint32_t>(name.size()), Offset(value),
+                                   static_cast<uint32_t>(value.size())});
         scanner.SkipSpace();
         if (scanner.Take('}'))
             break;
@@ -139,12 +150,41 @@ bool ScanSection(Scanner& scanner, ScannedDataSection& section, bool countOnly, 
     return true;
 }
 
+// About the number of members of the section opening at `at`, for reserving
+// room: the strings counted in pairs, up to the brace that closes the
+// section. Only a reservation rests on it (the scan proper checks every
+// character), so it may skip lightly: memchr finds each string's end.
+size_t CountMembers(std::string_view text, size_t at)
+{
+    size_t strings = 0;
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at + 1;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            const void* close = std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1));
+            if (close == nullptr)
+                break;
+            ++strings;
+            p = static_cast<const char*>(close) + 1;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ':' || c == ',') {
+            ++p;
+        } else {
+            break;
+        }
+    }
+    return strings / 2;
+}
+
 } // namespace
 
 bool ScanDataSections(std::string_view text, const std::vector<std::string_view>& names,
                       std::vector<ScannedDataSection>& sections)
 {
     sections.clear();
+    // Places in the text are 32-bit; a larger text goes to the JSON reader.
+    if (text.size() > UINT32_MAX)
+        return false;
     Scanner scanner(text);
     scanner.SkipSpace();
     if (!scanner.Take('{'))
@@ -170,13 +210,9 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
             if (scanner.Peek() == '{') {
                 ScannedDataSection& section = sections.emplace_back();
                 section.name = name;
-                const size_t start = scanner.Position();
-                size_t count = 0;
-                if (!ScanSection(scanner, section, true, count))
-                    return false;
-                section.members.reserve(count);
-                scanner.Seek(start);
-                if (!ScanSection(scanner, section, false, count))
+                section.text = text;
+                section.members.reserve(CountMembers(text, scanner.Position()));
+                if (!ScanSection(scanner, section))
                     return false;
             } else if (!scanner.SkipValue()) {
                 return false;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // A data section of a configuration text found without building a JSON
@@ -14,8 +14,26 @@ struct ScannedDataSection {
     // The section's value, from its opening to its closing brace.
     size_t begin = 0;
     size_t end = 0;
-    // Member names and string values, in file order, as views into the text.
-    std::vector<std::pair<std::string_view, std::string_view>> members;
+    // Member names and string values, in file order, as places in the text:
+    // a large section is millions of members, so each is 16 bytes.
+    struct Member {
+        uint32_t nameAt;
+        uint32_t nameLength;
+        uint32_t valueAt;
+        uint32_t valueLength;
+    };
+    std::vector<Member> members;
+    // The scanned text.
+    std::string_view text;
+
+    std::string_view Name(const Member& member) const
+    {
+        return text.substr(member.nameAt, member.nameLength);
+    }
+    std::string_view Value(const Member& member) const
+    {
+        return text.substr(member.valueAt, member.valueLength);
+    }
 };
 
 // Scans a configuration text for the sections named in `names` whose values

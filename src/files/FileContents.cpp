@@ -94,9 +94,12 @@ void CopyPermissions(const wxString& from, const wxString& to)
 }
 
 // wxFile::Flush forces the bytes to disk (fsync), not only out of the process.
-bool WriteAndSync(wxFile& file, const std::string& contents)
+bool WriteAndSync(wxFile& file, const std::function<bool(const FileWriter& write)>& produce)
 {
-    if (!contents.empty() && file.Write(contents.data(), contents.size()) != contents.size())
+    const FileWriter write = [&file](const char* bytes, size_t count) {
+        return count == 0 || file.Write(bytes, count) == count;
+    };
+    if (!produce(write))
         return false;
     const bool flushed = file.Flush();
     return file.Close() && flushed;
@@ -215,6 +218,14 @@ wxString LongLineMessage(const wxString& path, size_t line, size_t maxLineBytes)
 
 bool ReplaceFileContents(const wxString& path, const std::string& contents)
 {
+    return ReplaceFileContentsWith(path, [&contents](const FileWriter& write) {
+        return write(contents.data(), contents.size());
+    });
+}
+
+bool ReplaceFileContentsWith(const wxString& path,
+                             const std::function<bool(const FileWriter& write)>& produce)
+{
     wxLogNull quiet;
     RemoveLeftoverTempFiles(path);
     wxFile file;
@@ -222,7 +233,7 @@ bool ReplaceFileContents(const wxString& path, const std::string& contents)
     if (tempPath.empty())
         return false;
     CopyPermissions(path, tempPath);
-    if (WriteAndSync(file, contents) && RenameOver(tempPath, path)) {
+    if (WriteAndSync(file, produce) && RenameOver(tempPath, path)) {
         SyncFolderOf(path);
         return true;
     }

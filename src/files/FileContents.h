@@ -47,3 +47,10 @@ wxString LongLineMessage(const wxString& path, size_t line, size_t maxLineBytes)
 // was killed is removed. The file keeps its permissions. False when anything
 // failed; the old file is then untouched and no temporary file is left.
 bool ReplaceFileContents(const wxString& path, const std::string& contents);
+
+// The same for contents made piece by piece (a job with a large image is tens
+// of megabytes): `produce` hands each piece to the writer it is given, which
+// answers false when the write failed; `produce` then answers false too.
+using FileWriter = std::function<bool(const char* bytes, size_t count)>;
+bool ReplaceFileContentsWith(const wxString& path,
+                             const std::function<bool(const FileWriter& write)>& produce);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string_view>
 
@@ -361,45 +362,53 @@ bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionNa
     if (memberCount % 2 != 0)
         return false;
     const size_t lineCount = memberCount / 2;
-    std::vector<LineTexts> lines(lineCount);
-    std::vector<uint8_t> seen(lineCount, 0);
+    // Per line, the index of its address and data members; a section is
+    // millions of members, so a line holds no more than that.
+    constexpr uint32_t kNone = UINT32_MAX;
+    struct LineMembers {
+        uint32_t address = kNone;
+        uint32_t data = kNone;
+    };
+    std::vector<LineMembers> lines(lineCount);
     // The reader meets members in name order and stops at the first bad
     // data; the same member is named here, whatever the file's order.
-    const std::pair<std::string_view, std::string_view>* firstBadData = nullptr;
+    const ScannedDataSection::Member* firstBadData = nullptr;
     size_t dataLength = 0;
-    for (const auto& member : scanned.members) {
+    for (size_t index = 0; index < memberCount; ++index) {
+        const ScannedDataSection::Member& member = scanned.members[index];
+        const std::string_view name = scanned.Name(member);
         bool isAddress = false;
         size_t line = 0;
-        if (!LineOfMember(member.first, lineCount, isAddress, line))
+        if (!LineOfMember(name, lineCount, isAddress, line))
             return false; // not exactly lines: the document keeps it
-        const uint8_t part = isAddress ? 1 : 2;
-        if ((seen[line] & part) != 0)
+        uint32_t& slot = isAddress ? lines[line].address : lines[line].data;
+        if (slot != kNone)
             return false;
-        seen[line] |= part;
-        if (isAddress) {
-            lines[line].address = member.second;
+        slot = static_cast<uint32_t>(index);
+        if (isAddress)
             continue;
-        }
-        lines[line].data = member.second;
-        dataLength += member.second.size() / 2;
-        if ((member.second.size() % 2 != 0 || !AllHexDigits(member.second)) &&
-            (firstBadData == nullptr || member.first < firstBadData->first))
+        const std::string_view value = scanned.Value(member);
+        dataLength += value.size() / 2;
+        if ((value.size() % 2 != 0 || !AllHexDigits(value)) &&
+            (firstBadData == nullptr || name < scanned.Name(*firstBadData)))
             firstBadData = &member;
     }
     prepared.present = true;
     const Json::Value none;
     const SectionReader reader(none, sectionName, prepared.problem);
     if (firstBadData != nullptr) {
-        CheckData(reader, firstBadData->first, firstBadData->second);
+        CheckData(reader, scanned.Name(*firstBadData), scanned.Value(*firstBadData));
         return true;
     }
+    // Every line has both members: 2n distinct members of n lines.
+    const auto text = [&scanned](uint32_t index) { return scanned.Value(scanned.members[index]); };
     for (size_t line = 0; line < lines.size(); ++line)
-        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+        if (!CheckAddress(reader, line, text(lines[line].address), !text(lines[line].data).empty()))
             return true;
     RowListBuilder builder;
     builder.Reserve(lineCount, dataLength);
-    for (const LineTexts& line : lines)
-        builder.AddTextRow(line.address, line.data);
+    for (const LineMembers& line : lines)
+        builder.AddTextRow(text(line.address), text(line.data));
     prepared.rows = builder.Build();
     return true;
 }
@@ -490,38 +499,117 @@ void AppendQuoted(std::string& out, std::string_view text)
     out += Json::writeString(builder, Json::Value(text.data(), text.data() + text.size()));
 }
 
-void AppendMember(std::string& out, const char* prefix, size_t number, std::string_view value)
+// Every byte's two upper-case digits, so a byte is written with one lookup.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair{}
+    {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int byte = 0; byte < 256; ++byte) {
+            pair[byte][0] = digits[byte >> 4];
+            pair[byte][1] = digits[byte & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// Room for `count` more characters at the end of `out`, to be written in place.
+char* Extend(std::string& out, size_t count)
 {
-    out += "\t\t\"";
-    out += prefix;
-    out += std::to_string(number);
-    out += "\" : ";
-    AppendQuoted(out, value);
+    const size_t at = out.size();
+    out.resize(at + count);
+    return &out[at];
+}
+
+void AppendMemberName(std::string& out, std::string_view prefix, size_t number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append("\t\t\"", 3);
+    out.append(prefix);
+    out.append(digits, static_cast<size_t>(result.ptr - digits));
+    out.append("\" : ", 4);
+}
+
+void AppendAddressValue(std::string& out, const RowList& rows, size_t row)
+{
+    if (const std::string* kept = rows.KeptAddress(row)) {
+        AppendQuoted(out, *kept);
+        return;
+    }
+    const uint32_t address = rows.Address(row);
+    char* at = Extend(out, 12);
+    std::memcpy(at, "\"0x", 3);
+    for (int shift = 24, index = 3; shift >= 0; shift -= 8, index += 2)
+        std::memcpy(at + index, kHexPairs.pair[(address >> shift) & 0xFF], 2);
+    at[11] = '"';
+}
+
+void AppendDataValue(std::string& out, const RowList& rows, size_t row, std::string& scratch)
+{
+    if (rows.HasKeptTexts(row)) {
+        scratch.clear();
+        rows.AppendByteTexts(row, scratch);
+        AppendQuoted(out, scratch);
+        return;
+    }
+    const uint8_t* values = rows.Values(row);
+    const size_t length = rows.Length(row);
+    char* at = Extend(out, 2 * length + 2);
+    *at++ = '"';
+    for (size_t i = 0; i < length; ++i, at += 2)
+        std::memcpy(at, kHexPairs.pair[values[i]], 2);
+    *at = '"';
 }
 
 } // namespace
 
+size_t DataSectionTextSize(const RowList& rows)
+{
+    // Per row: two member names with their quotes, separators and line
+    // breaks, the address, two characters per byte. Kept texts may need more;
+    // the text then grows as usual.
+    return rows.size() * 64 + 2 * rows.ByteCount() + 8;
+}
+
+bool AppendDataSectionText(const RowList& rows, std::string& out,
+                           const std::function<bool(std::string& out)>& drain)
+{
+    // Drained text is written out a piece at a time, so the whole text is
+    // never held: a large image's is tens of megabytes of fresh memory.
+    constexpr size_t kPiece = 1 << 20;
+    auto drainFull = [&]() { return !drain || out.size() < kPiece || drain(out); };
+    if (!drain)
+        out.reserve(out.size() + DataSectionTextSize(rows));
+    const std::vector<size_t> order = NumbersInNameOrder(rows.size());
+    out += "\n\t{\n";
+    for (size_t number : order) {
+        AppendMemberName(out, kAddressPrefix, number);
+        AppendAddressValue(out, rows, number);
+        out.append(",\n", 2);
+        if (!drainFull())
+            return false;
+    }
+    std::string scratch;
+    for (size_t index = 0; index < order.size(); ++index) {
+        AppendMemberName(out, kDataPrefix, order[index]);
+        AppendDataValue(out, rows, order[index], scratch);
+        if (index + 1 < order.size())
+            out.append(",\n", 2);
+        else
+            out += '\n';
+        if (!drainFull())
+            return false;
+    }
+    out += "\t}";
+    return true;
+}
+
 std::string DataSectionText(const RowList& rows)
 {
-    const std::vector<size_t> order = NumbersInNameOrder(rows.size());
-    std::string out = "\n\t{\n";
-    // Per row: two member names, quotes and separators, the address, two
-    // characters per byte.
-    out.reserve(rows.size() * 48 + 2 * rows.ByteCount() + 8);
-    for (size_t number : order) {
-        const std::string* kept = rows.KeptAddress(number);
-        AppendMember(out, kAddressPrefix, number,
-                     kept != nullptr ? *kept : FormatAddressText(rows.Address(number)));
-        out += ",\n";
-    }
-    std::string data;
-    for (size_t index = 0; index < order.size(); ++index) {
-        data.clear();
-        rows.AppendByteTexts(order[index], data);
-        AppendMember(out, kDataPrefix, order[index], data);
-        out += index + 1 < order.size() ? ",\n" : "\n";
-    }
-    return out + "\t}";
+    std::string out;
+    AppendDataSectionText(rows, out);
+    return out;
 }
 
 std::string OptionValueText(const ShapeData& option)

@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ Json::Value MakeOptionsSection(const std::vector<ShapeData>& options);
 // members; building them as JsonCpp values first would cost as much again as
 // writing them.
 std::string DataSectionText(const RowList& rows);
+// The same appended to `out`. With `drain`, `out` is handed to it whenever
+// it holds a large piece (it writes the piece out and empties `out`), and a
+// false from it stops the text and is answered.
+bool AppendDataSectionText(const RowList& rows, std::string& out,
+                           const std::function<bool(std::string& out)>& drain = nullptr);
+// About the length of that text, for reserving room for it.
+size_t DataSectionTextSize(const RowList& rows);
 
 // The string an option line is stored as: its literal value ("0x1F"), or "S:"
 // and its choice index for a choice option.

@@ -3,6 +3,7 @@
 #include "ConfigDataScan.h"
 #include "FileContents.h"
 #include "ProgramConfigDocument.h"
+#include "WholeFileText.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -10,6 +11,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <tuple>
@@ -42,15 +44,23 @@ std::string WriteText(const Json::Value& root)
     return Json::writeString(builder, root) + "\n";
 }
 
-// Puts a rebuilt data section in place of its marker: the root member written
-// with one tab, whose value is the marker's escaped text.
-bool ReplaceMarker(std::string& text, const std::string& section, const std::string& sectionText)
+// Where a rebuilt data section goes: the root member written with one tab,
+// whose value is the marker's escaped text.
+struct MarkerPlace {
+    size_t at = 0;
+    size_t length = 0;
+    const RowList* rows = nullptr;
+    bool operator<(const MarkerPlace& other) const { return at < other.at; }
+};
+
+bool FindMarker(const std::string& text, const std::string& section, const RowList& rows,
+                MarkerPlace& place)
 {
     const std::string member = "\n\t\"" + section + "\" : ";
     const std::string marker = "\"\\u0001" + section + "\"";
     const size_t at = text.find(member + marker);
     wxCHECK_MSG(at != std::string::npos, false, "a rebuilt section is written at its marker");
-    text.replace(at + member.size(), marker.size(), sectionText);
+    place = {at + member.size(), marker.size(), &rows};
     return true;
 }
 
@@ -65,25 +75,56 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// A data section's value without its members: its braces and line breaks
+// only, so JsonCpp never passes over its megabytes, while every line and column
+// after it keeps its number and JsonCpp's error positions stay true: the
+// closing line keeps its width in spaces.
+void AppendSectionOutline(std::string_view text, const ScannedDataSection& section,
+                          std::string& out)
+{
+    out += '{';
+    const size_t last = section.end - 1; // the closing brace
+    size_t lineStart = section.begin + 1;
+    bool broken = false;
+    for (size_t at = section.begin + 1; at < last; ++at) {
+        const char c = text[at];
+        if (c != '\n' && c != '\r')
+            continue;
+        // A CR and an LF made adjacent would read as one line end.
+        if (c == '\n' && out.back() == '\r' && at != lineStart)
+            out += ' ';
+        out += c;
+        lineStart = at + 1;
+        broken = true;
+    }
+    out.append(last - (broken ? lineStart : section.begin + 1), ' ');
+    out += '}';
+}
+
 // Reads the data sections straight from the text into rows when the text is
-// plain enough, and blanks them there, so JsonCpp builds a document of the
-// small parts only. Blanking keeps every line and column where it was, so
-// JsonCpp's error positions stay true.
-void PrepareDataSections(std::string& text, PreparedDataSections& prepared)
+// plain enough. True when any was read: `rest` is then the text without
+// them, for JsonCpp to build a document of the small parts only.
+bool PrepareDataSections(std::string_view text, PreparedDataSections& prepared, std::string& rest)
 {
     std::vector<ScannedDataSection> scanned;
     if (!ScanDataSections(text, {ConfigSection::kFlashData, ConfigSection::kEepromData}, scanned))
-        return;
+        return false;
+    size_t read = 0;
+    // Sections come in text order.
     for (const ScannedDataSection& section : scanned) {
         const bool flash = section.name == ConfigSection::kFlashData;
         PreparedDataSection& target = flash ? prepared.flash : prepared.eeprom;
         if (!PrepareDataSection(
                 section, flash ? ConfigSection::kFlashData : ConfigSection::kEepromData, target))
             continue;
-        for (size_t at = section.begin + 1; at + 1 < section.end; ++at)
-            if (text[at] != '\n' && text[at] != '\r')
-                text[at] = ' ';
+        rest.append(text.substr(read, section.begin - read));
+        AppendSectionOutline(text, section, rest);
+        read = section.end;
     }
+    if (read == 0)
+        return false;
+    rest.append(text.substr(read));
+    return true;
 }
 
 } // namespace
@@ -151,17 +192,14 @@ ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Val
 {
     if (!wxFileExists(path))
         return ConfigLoadResult::NotFound;
-    std::string text;
-    // Room for the whole file up front: a job with a large image is tens of
-    // megabytes, and a growing text copies itself over and over.
-    const wxULongLong size = wxFileName::GetSize(path);
-    if (size != wxInvalidSize && size.GetValue() < (uint64_t(1) << 32))
-        text.reserve(static_cast<size_t>(size.GetValue()));
-    if (!ReadFileContents(path, text)) {
+    WholeFileText file;
+    if (!file.Read(path)) {
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
     }
-    PrepareDataSections(text, prepared);
+    std::string rest;
+    const std::string_view text =
+        PrepareDataSections(file.View(), prepared, rest) ? std::string_view(rest) : file.View();
     try {
         std::string errors;
         if (!MakeReader()->parse(text.data(), text.data() + text.size(), &root, &errors)) {
@@ -255,12 +293,34 @@ bool ProgramConfigFile::MergeDataLines(const SharedRows& rows, SharedRows& held,
     return true;
 }
 
+// The file's text is written as it is made: the document's text with each
+// data section written in place of its marker, a piece at a time. A large
+// image makes the sections tens of megabytes, and holding them whole costs
+// more than writing them.
 bool ProgramConfigFile::WriteDocument() const
 {
-    std::string text = WriteText(m_root);
+    const std::string document = WriteText(m_root);
+    std::vector<MarkerPlace> places;
     for (const auto& [section, lines] : m_rebuiltSections) {
-        if (!ReplaceMarker(text, section, DataSectionText(*lines)))
+        if (!FindMarker(document, section, *lines, places.emplace_back()))
             return false;
     }
-    return ReplaceFileContents(GetFileName(), text);
+    std::sort(places.begin(), places.end());
+    return ReplaceFileContentsWith(GetFileName(), [&](const FileWriter& write) {
+        std::string piece;
+        const auto drain = [&write](std::string& out) {
+            const bool written = write(out.data(), out.size());
+            out.clear();
+            return written;
+        };
+        size_t from = 0;
+        for (const MarkerPlace& place : places) {
+            piece.append(document, from, place.at - from);
+            if (!AppendDataSectionText(*place.rows, piece, drain))
+                return false;
+            from = place.at + place.length;
+        }
+        piece.append(document, from, std::string::npos);
+        return drain(piece);
+    });
 }

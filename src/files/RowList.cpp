@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-int UpperDigitValue(char c)
+constexpr int UpperDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -47,6 +47,18 @@ bool CanonicalByte(std::string_view text, uint8_t& value)
     value = static_cast<uint8_t>(high << 4 | low);
     return true;
 }
+
+// Every character's value as an upper-case digit, or -1: a byte's two digits
+// are read with two lookups.
+struct UpperDigitValues {
+    int8_t value[256];
+    constexpr UpperDigitValues() : value{}
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = static_cast<int8_t>(UpperDigitValue(static_cast<char>(c)));
+    }
+};
+constexpr UpperDigitValues kUpperDigitValues;
 
 } // namespace
 
@@ -208,12 +220,25 @@ void RowListBuilder::AddTextRow(std::string_view address, std::string_view joine
     std::vector<uint8_t>& buffer = m_list->m_bytes;
     const size_t at = buffer.size();
     buffer.resize(at + count);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view text = joinedBytes.substr(2 * i, 2);
-        if (!CanonicalByte(text, buffer[at + i])) {
-            buffer[at + i] = 0;
-            KeptFor(row).bytes.emplace_back(static_cast<uint32_t>(i), ByteText(text));
+    uint8_t* out = buffer.data() + at;
+    const auto* text = reinterpret_cast<const unsigned char*>(joinedBytes.data());
+    const size_t pairs = joinedBytes.size() / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        const int high = kUpperDigitValues.value[text[2 * i]];
+        const int low = kUpperDigitValues.value[text[2 * i + 1]];
+        if ((high | low) >= 0) {
+            out[i] = static_cast<uint8_t>(high << 4 | low);
+            continue;
         }
+        out[i] = 0;
+        KeptFor(row).bytes.emplace_back(static_cast<uint32_t>(i),
+                                        ByteText(joinedBytes.substr(2 * i, 2)));
+    }
+    // An odd length leaves a last piece of one digit, never canonical.
+    if (pairs < count) {
+        out[pairs] = 0;
+        KeptFor(row).bytes.emplace_back(static_cast<uint32_t>(pairs),
+                                        ByteText(joinedBytes.substr(2 * pairs)));
     }
     CloseRow(value);
 }

@@ -105,6 +105,30 @@ TEST(ProgramConfigFailure, ErrorsSayWhereAndWhat)
     }
 }
 
+// A data section read apart from JsonCpp must not move the place JsonCpp
+// names for an error after it; a comment sends the same text through JsonCpp
+// whole, which gives the true place.
+TEST(ProgramConfigFailure, ErrorsAfterADataSectionSayTheSamePlace)
+{
+    const ScratchFolder scratch;
+    const char* const sections[] = {
+        "{\n\t\t\"Address0\" : \"0x00000000\",\n\t\t\"Data0\" : \"00AB\"\n\t}",
+        "{\r\n\t\"Address0\" : \"0\",\r\n\t\"Data0\" : \"00\"\r\n   }",
+        "{\"Address0\":\"0x10\",\r \"Data0\":\"01\"\n,\"Address1\":\"0x11\",\"Data1\":\"\"}",
+        "{ \"Address0\" : \"0x00000000\", \"Data0\" : \"FF\" }",
+    };
+    for (const char* section : sections) {
+        SCOPED_TRACE(section);
+        const std::string text = std::string("{\n\"ProgramFlashData\": ") + section +
+                                 ", \"ProgramSettings\": {\"Verify\": tru }}";
+        const ProgramConfigFile scanned(scratch.Write("scanned.pcf", text));
+        const ProgramConfigFile whole(scratch.Write("whole.pcf", text + "\n// read whole"));
+        const wxString detail = scanned.GetErrorDetail().AfterFirst(':');
+        EXPECT_NE(detail.find("Line "), wxString::npos) << detail;
+        EXPECT_EQ(detail, whole.GetErrorDetail().AfterFirst(':'));
+    }
+}
+
 TEST(ProgramConfigFailure, EveryCutBeforeTheEndFailsTheLoad)
 {
     const ScratchFolder scratch;
