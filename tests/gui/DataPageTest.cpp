@@ -314,8 +314,9 @@ void TypeIntoCell(wxGrid& grid, int row, int col, const wxString& text)
     editor->DecRef();
     ASSERT_NE(entry, nullptr);
     entry->SetValue(text);
-    // As Enter does: the editor's text is stored and the editor closed.
-    grid.DisableCellEditControl();
+    // As Enter does: the editor's text is stored and the editor closed. A
+    // refused edit answers false here; the callers check the cell and the job.
+    static_cast<void>(grid.DisableCellEditControl());
     ASSERT_FALSE(grid.IsCellEditControlEnabled());
 }
 
