@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #endif
 
 #include <new>
@@ -142,8 +144,14 @@ bool ReadFileContents(const wxString& path, std::string& contents)
     if (!wxFileName::FileExists(path) || !file.Open(path, wxFile::read))
         return false;
     contents.clear();
-    char buffer[64 * 1024];
     try {
+        // Room for the whole file up front: a job with a large image is tens
+        // of megabytes, and growing the text piece by piece copies it again
+        // and again. A file that grows meanwhile is still read to its end.
+        const wxFileOffset length = file.Length();
+        if (length != wxInvalidOffset)
+            contents.reserve(static_cast<size_t>(length));
+        char buffer[64 * 1024];
         for (;;) {
             const ssize_t count = file.Read(buffer, sizeof buffer);
             if (count == wxInvalidOffset)
@@ -154,6 +162,9 @@ bool ReadFileContents(const wxString& path, std::string& contents)
         }
     } catch (const std::bad_alloc&) {
         // A file larger than memory cannot be what the program reads.
+        contents.clear();
+        return false;
+    } catch (const std::length_error&) {
         contents.clear();
         return false;
     }

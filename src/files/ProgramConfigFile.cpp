@@ -3,7 +3,6 @@
 #include "ConfigDataScan.h"
 #include "FileContents.h"
 #include "ProgramConfigDocument.h"
-#include "WholeFileText.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -192,14 +191,15 @@ ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Val
 {
     if (!wxFileExists(path))
         return ConfigLoadResult::NotFound;
-    WholeFileText file;
-    if (!file.Read(path)) {
+    std::string whole;
+    if (!ReadFileContents(path, whole)) {
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
     }
     std::string rest;
-    const std::string_view text =
-        PrepareDataSections(file.View(), prepared, rest) ? std::string_view(rest) : file.View();
+    const std::string_view text = PrepareDataSections(whole, prepared, rest)
+                                      ? std::string_view(rest)
+                                      : std::string_view(whole);
     try {
         std::string errors;
         if (!MakeReader()->parse(text.data(), text.data() + text.size(), &root, &errors)) {
