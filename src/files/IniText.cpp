@@ -118,11 +118,25 @@ wxString HeaderLine(const std::vector<wxString>& parts)
     return header + "]";
 }
 
+// The UTF-16 decoder passes a lone surrogate through as a character of its
+// own, which no UTF-8 can hold: turned back into bytes, such a text asserts
+// and comes out empty. Each one becomes U+FFFD, as a broken UTF-8 sequence
+// would.
+void ReplaceLoneSurrogates(wxString& text)
+{
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 code = static_cast<wxUint32>((*it).GetValue());
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            *it = wxUniChar(0xFFFD);
+    }
+}
+
 // The text's lines as wxFileConfig splits them: at CR, LF or CR LF, up to the
 // first NUL character. The encoding is found as for settings files.
 std::vector<wxString> SplitLines(const std::string& bytes)
 {
     wxString text(bytes.data(), wxConvAuto(), bytes.size());
+    ReplaceLoneSurrogates(text);
     const size_t end = text.find(wxUniChar(0));
     if (end != wxString::npos)
         text.Truncate(end);
