@@ -39,4 +39,8 @@ public:
     virtual void ShowMessage(MessageKind kind, const wxString& text) = 0;
     // A modal yes/no question; true for yes.
     virtual bool AskYesNo(const wxString& title, const wxString& text) = 0;
+    // A modal question with OK and Cancel buttons ("Error" caption for the
+    // range questions); true for OK. Engine operations ask it through
+    // ProgramManager::AskUser, which answers Cancel while the window closes.
+    virtual bool AskOkCancel(const wxString& caption, const wxString& text) = 0;
 };

@@ -307,6 +307,11 @@ bool MainFrame::AskYesNo(const wxString& title, const wxString& text)
     return m_messageBox(text, wxGetTranslation(title), wxYES_NO | wxICON_QUESTION) == wxYES;
 }
 
+bool MainFrame::AskOkCancel(const wxString& caption, const wxString& text)
+{
+    return m_messageBox(text, wxGetTranslation(caption), wxOK | wxCANCEL | wxICON_QUESTION) == wxOK;
+}
+
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     // Closing must end the process promptly even during a long operation:

@@ -110,6 +110,7 @@ public:
     void ShowEepromAreas(const wxString& deviceName) override;
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
+    bool AskOkCancel(const wxString& caption, const wxString& text) override;
 
 protected:
     void OnClose(wxCloseEvent& event) override;

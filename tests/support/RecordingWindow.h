@@ -34,6 +34,7 @@ public:
     std::vector<size_t> flashTablesShown;  // row counts
     std::vector<size_t> eepromTablesShown; // row counts
     bool answerYes = true;
+    bool answerOk = true;
     bool calledOffGuiThread = false;
 
     void Log(const wxString& text, LogLevel level) override
@@ -91,6 +92,12 @@ public:
         Note();
         questions.push_back(text.ToStdString());
         return answerYes;
+    }
+    bool AskOkCancel(const wxString&, const wxString& text) override
+    {
+        Note();
+        questions.push_back(text.ToStdString());
+        return answerOk;
     }
 
 private:
