@@ -14,3 +14,5 @@ wxDECLARE_EVENT(wxEVT_PROGRAM_UPDATE_CONNECT, wxThreadEvent);
 wxDECLARE_EVENT(wxEVT_TIMER_PROCESS_LINE, wxThreadEvent);
 // The pulse counter reached 100: stop the pulse, then show the payload.
 wxDECLARE_EVENT(wxEVT_TIMER_PROCESS_END, wxThreadEvent);
+// A block-wise operation moved on: the payload is a BlockProgress.
+wxDECLARE_EVENT(wxEVT_BLOCK_PROGRESS, wxThreadEvent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockProgress.h"
 #include "LogLevel.h"
 
 #include "ProgramConfigRecord.h"
@@ -43,4 +44,11 @@ public:
     // range questions); true for OK. Engine operations ask it through
     // ProgramManager::AskUser, which answers Cancel while the window closes.
     virtual bool AskOkCancel(const wxString& caption, const wxString& text) = 0;
+
+    // ---- Real progress, for listeners beyond the window ----------------------
+    // The window shows the pulse and leaves these empty. Both come on the GUI
+    // thread: progress now and then while blocks go out, the totals once,
+    // just before the completion's log lines.
+    virtual void ShowBlockProgress(const BlockProgress& progress) { (void)progress; }
+    virtual void ShowOperationTotals(const OperationTotals& totals) { (void)totals; }
 };

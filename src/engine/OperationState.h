@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockProgress.h"
 #include "ProgramConfigRecord.h"
 
 #include <wx/string.h>
@@ -43,4 +44,7 @@ struct OperationState {
     // Set by an area whose exchange succeeded but whose verdict is bad; taken
     // by the area's report.
     bool badVerdict = false;
+
+    // Blocks done of blocks planned, and verify's differences.
+    ProgressTracker progress;
 };

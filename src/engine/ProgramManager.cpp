@@ -30,6 +30,7 @@ ProgramManager::ProgramManager() : m_pulseTimer(this)
     Bind(wxEVT_TIMER_PROCESS_END, &ProgramManager::OnProcessEnd, this);
     Bind(wxEVT_PROGRAM_UPDATE, &ProgramManager::OnProgramUpdate, this);
     Bind(wxEVT_PROGRAM_UPDATE_CONNECT, &ProgramManager::OnUpdateConnect, this);
+    Bind(wxEVT_BLOCK_PROGRESS, &ProgramManager::OnBlockProgress, this);
 }
 
 ProgramManager::~ProgramManager()

@@ -128,6 +128,12 @@ public:
     void EndDeviceSession();
     // Whether the last failed open found a box that refused to be opened.
     bool LastOpenRefused();
+    // Real progress: the blocks the selected areas will take, then each block
+    // done, reported to the window through the GUI thread now and then.
+    void PlanBlocks(OperationState& state, size_t blocks);
+    void BlockDone(OperationState& state, size_t bytes);
+    // The command blocks the rows travel in.
+    static size_t CountBlocks(const RowList& rows);
 
     // Command blocks through the device object.
     bool DeviceRead(uint8_t command, uint16_t parameter, uint32_t address, uint16_t length,
@@ -179,6 +185,12 @@ private:
     void OnProcessEnd(wxThreadEvent& event);
     void OnProgramUpdate(wxThreadEvent& event);
     void OnUpdateConnect(wxThreadEvent& event);
+    void OnBlockProgress(wxThreadEvent& event);
+    // The planned blocks of blank check, erase, program and verify.
+    size_t EraseBlocksPlanned(const OperationState& state) const;
+    size_t TransferBlocksPlanned(const OperationState& state) const;
+    // Notes where a verify found the target's bytes differ from the job's.
+    static void NoteDifference(OperationState& state, uint32_t address, uint64_t count);
     void ShowConnectedDevice(const wxString& targetId);
     void ApplyState(const OperationState& state);
     void Report(bool ok, const wxString& message);

@@ -140,6 +140,8 @@ void ProgramManager::OnOperationDone(bool ok, const OperationState& state)
 {
     StopProgressPulse();
     ApplyState(state);
+    if (m_window)
+        m_window->ShowOperationTotals(state.progress.totals);
     ReportAreas(ok, state);
 }
 

@@ -99,6 +99,27 @@ bool DescribedArea(const wxString& addressText, const wxString& sizeText, uint64
     return true;
 }
 
+// Where a verified block differs: each byte whose value differs, and each byte
+// kept as a non-canonical text, which never equals the target's text.
+void NoteBlockDifferences(OperationState& state, const DataBlock& block, const uint8_t* actual,
+                          uint32_t address)
+{
+    std::array<bool, kMaxBlockPayload> differs{};
+    for (size_t i = 0; i < block.length; ++i)
+        differs[i] = actual[i] != block.values[i];
+    for (const auto& kept : block.keptBytes)
+        if (kept.first < block.length)
+            differs[kept.first] = true;
+    OperationTotals& totals = state.progress.totals;
+    for (size_t i = 0; i < block.length; ++i) {
+        if (!differs[i])
+            continue;
+        if (!totals.firstDifference)
+            totals.firstDifference = address + static_cast<uint32_t>(i);
+        ++totals.differingBytes;
+    }
+}
+
 } // namespace
 
 // ---- Block transfers ----------------------------------------------------------
@@ -116,6 +137,7 @@ bool ProgramManager::WriteBlock(OperationState& state, uint16_t area, uint32_t a
         state.message += "Failed to Write." + status;
         return false;
     }
+    BlockDone(state, length);
     return true;
 }
 
@@ -132,6 +154,7 @@ bool ProgramManager::ReadBlock(OperationState& state, uint16_t area, uint32_t ad
         state.message += "Failed to Read." + status;
         return false;
     }
+    BlockDone(state, length);
     return true;
 }
 
@@ -156,6 +179,7 @@ bool ProgramManager::ReadEnd(OperationState& state)
 bool ProgramManager::DoBlankCheck(OperationState& state)
 {
     state.message.clear();
+    PlanBlocks(state, state.job.MemorySelectFlash ? 1 : 0);
     bool result = true;
     if (state.job.MemorySelectFlash &&
         !ReportArea(state, "Flash: ", [&] { return BlankCheckArea(state, MemoryArea::Flash); }))
@@ -180,6 +204,7 @@ bool ProgramManager::BlankCheckArea(OperationState& state, uint16_t area)
         state.message += "Failed to Bank Check." + status;
         return false;
     }
+    BlockDone(state, 0);
     const bool notBlank = answer[1] == 0xBB;
     state.message += notBlank ? "Not Blank.\n" : "Blank.\n";
     state.badVerdict = state.badVerdict || notBlank;
@@ -191,6 +216,7 @@ bool ProgramManager::BlankCheckArea(OperationState& state, uint16_t area)
 bool ProgramManager::DoErase(OperationState& state)
 {
     state.message.clear();
+    PlanBlocks(state, EraseBlocksPlanned(state));
     if (!EnterProgramMode(state))
         return false;
     bool result = true;
@@ -226,6 +252,7 @@ bool ProgramManager::EraseBlock(OperationState& state, const EraseTexts& texts, 
         state.message += texts.statusFailed + status;
         return false;
     }
+    BlockDone(state, 0);
     // Answer byte 0 is the target's own verdict on the erase.
     const bool failed = answer[0] != 0;
     state.message += failed ? texts.eraseFailed : texts.erased;
@@ -314,6 +341,7 @@ bool ProgramManager::ImageFitsChip(OperationState& state)
 bool ProgramManager::DoProgram(OperationState& state)
 {
     state.message.clear();
+    PlanBlocks(state, TransferBlocksPlanned(state));
     // Refused before any block: a chip half written with the start of an
     // image that cannot fit is worse than one left as it was.
     if (!ImageFitsChip(state))
@@ -408,6 +436,8 @@ bool ProgramManager::ProgramOptions(OperationState& state)
 bool ProgramManager::DoVerify(OperationState& state)
 {
     state.message.clear();
+    PlanBlocks(state, TransferBlocksPlanned(state));
+    state.progress.totals.verified = true;
     if (!EnterProgramMode(state))
         return false;
     bool result = true;
@@ -449,8 +479,12 @@ bool ProgramManager::VerifyArea(OperationState& state, const RowList& rows, uint
             return false;
         // The comparison is of texts: a byte typed "ab" is not the target's
         // "AB", and only canonical texts are held as values.
-        equal = equal && block.keptBytes.empty() &&
-                std::equal(actual.begin(), actual.begin() + length, block.values.begin());
+        const bool blockEqual =
+            block.keptBytes.empty() &&
+            std::equal(actual.begin(), actual.begin() + length, block.values.begin());
+        if (!blockEqual)
+            NoteBlockDifferences(state, block, actual.data(), address);
+        equal = equal && blockEqual;
     } while (expected.Next(block));
     if (!ReadEnd(state))
         return false;
@@ -480,6 +514,7 @@ bool ProgramManager::VerifyOptions(OperationState& state)
         if (!ReadBlock(state, MemoryArea::Options, address, 2, answer))
             return false;
         if (answer[0] != expected) {
+            NoteDifference(state, address, 1);
             state.message += "unequal.\n";
             state.badVerdict = true;
             return true;

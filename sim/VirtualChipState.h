@@ -1,0 +1,26 @@
+#pragma once
+
+#include "VirtualChip.h"
+
+#include <optional>
+#include <string>
+
+// The simulated target kept in a file between runs of a program, so that one
+// run can program it and the next read it back. The file holds the chip's
+// layout and its memories (JSON, the memories as hexadecimal text), and what
+// the box was doing when the file was written: whether it was left in
+// program mode.
+struct VirtualChipState {
+    VirtualChip chip;
+    bool inProgramMode = false;
+};
+
+// Writes the state to `path` through a temporary file and a rename, so an
+// interrupted write leaves the old state whole. False with the reason in
+// `error`.
+bool SaveVirtualChipState(const VirtualChipState& state, const std::string& path,
+                          std::string& error);
+
+// Reads a state written by SaveVirtualChipState. No value, with the reason in
+// `error`, when the file cannot be read or is not such a state.
+std::optional<VirtualChipState> LoadVirtualChipState(const std::string& path, std::string& error);

@@ -1,0 +1,247 @@
+#include "CliOptions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const char* const kOperations[] = {"blank", "erase", "program", "verify"};
+
+bool IsCommand(const std::string& word)
+{
+    return word == "list" || word == "identify" || IsDeviceOperation(word);
+}
+
+// Splits "--name=value" into its two parts; the value stays empty otherwise.
+void SplitOption(const std::string& argument, std::string& name, std::optional<std::string>& value)
+{
+    const size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+    } else {
+        name = argument;
+        value.reset();
+    }
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const size_t end = comma == std::string::npos ? text.size() : comma;
+        if (end > start)
+            items.push_back(text.substr(start, end - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& arguments) : m_arguments(arguments) {}
+
+    CliOptions Parse()
+    {
+        while (m_next < m_arguments.size() && m_options.error.empty())
+            Take(m_arguments[m_next++]);
+        if (m_options.error.empty() && !m_options.help)
+            Check();
+        return m_options;
+    }
+
+private:
+    // The option's value: after '=' or the next argument.
+    bool Value(const std::string& name, const std::optional<std::string>& inlineValue,
+               std::string& value)
+    {
+        if (inlineValue) {
+            value = *inlineValue;
+            return true;
+        }
+        if (m_next >= m_arguments.size()) {
+            m_options.error = name + " needs a value";
+            return false;
+        }
+        value = m_arguments[m_next++];
+        return true;
+    }
+
+    void Take(const std::string& argument)
+    {
+        std::string name;
+        std::optional<std::string> inlineValue;
+        SplitOption(argument, name, inlineValue);
+        std::string value;
+        if (name == "--help" || name == "-h") {
+            m_options.help = true;
+        } else if (name == "--json") {
+            m_options.json = true;
+        } else if (name == "--yes" || name == "-y") {
+            m_options.yes = true;
+        } else if (name == "--virtual") {
+            m_options.useVirtualBox = true;
+        } else if (name == "--virtual-state") {
+            if (Value(name, inlineValue, m_options.virtualStatePath))
+                m_options.useVirtualBox = true;
+        } else if (name == "--virtual-delay") {
+            if (Value(name, inlineValue, value))
+                ReadDelay(value);
+        } else if (name == "--job") {
+            Value(name, inlineValue, m_options.jobPath);
+        } else if (name == "--device") {
+            Value(name, inlineValue, m_options.deviceName);
+        } else if (name == "--flash") {
+            Value(name, inlineValue, m_options.flashPath);
+        } else if (name == "--eeprom") {
+            Value(name, inlineValue, m_options.eepromPath);
+        } else if (name == "--memory") {
+            if (Value(name, inlineValue, value))
+                ReadMemories(value);
+        } else if (name == "--options") {
+            if (Value(name, inlineValue, value))
+                ReadOptionSetting(value);
+            // Further NAME=VALUE words belong to the same option.
+            while (m_options.error.empty() && m_next < m_arguments.size() &&
+                   m_arguments[m_next].rfind("-", 0) != 0 &&
+                   m_arguments[m_next].find('=') != std::string::npos)
+                ReadOptionSetting(m_arguments[m_next++]);
+        } else if (!argument.empty() && argument[0] == '-') {
+            m_options.error = "unknown option " + argument;
+        } else {
+            TakeWord(argument);
+        }
+    }
+
+    void TakeWord(const std::string& word)
+    {
+        if (m_options.command.empty()) {
+            if (!IsCommand(word)) {
+                m_options.error = "unknown command \"" + word + "\"";
+                return;
+            }
+            m_options.command = word;
+            if (IsDeviceOperation(word))
+                m_options.operations.push_back(word);
+            return;
+        }
+        // Further operations run after the first, in the order given.
+        if (IsDeviceOperation(m_options.command) && IsDeviceOperation(word)) {
+            m_options.operations.push_back(word);
+            return;
+        }
+        m_options.error = "unexpected argument \"" + word + "\"";
+    }
+
+    void ReadDelay(const std::string& value)
+    {
+        char* end = nullptr;
+        const long delay = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || delay < 0 || delay > 1000)
+            m_options.error = "--virtual-delay takes milliseconds from 0 to 1000";
+        else
+            m_options.virtualReportDelayMs = static_cast<int>(delay);
+    }
+
+    void ReadMemories(const std::string& value)
+    {
+        for (const std::string& memory : SplitList(value)) {
+            if (memory != "flash" && memory != "eeprom" && memory != "options") {
+                m_options.error =
+                    "--memory takes flash, eeprom and options, not \"" + memory + "\"";
+                return;
+            }
+            m_options.memories.push_back(memory);
+        }
+        if (m_options.memories.empty())
+            m_options.error = "--memory needs flash, eeprom or options";
+    }
+
+    void ReadOptionSetting(const std::string& setting)
+    {
+        const size_t equals = setting.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == setting.size()) {
+            m_options.error = "--options takes NAME=VALUE, not \"" + setting + "\"";
+            return;
+        }
+        m_options.optionSettings.push_back(setting);
+    }
+
+    void Check()
+    {
+        CliOptions& options = m_options;
+        if (options.command.empty()) {
+            options.error = "no command given";
+            return;
+        }
+        const bool needsJob = IsDeviceOperation(options.command);
+        if (needsJob && options.jobPath.empty() && options.deviceName.empty())
+            options.error = options.command + " needs --job FILE or --device NAME";
+    }
+
+    const std::vector<std::string>& m_arguments;
+    size_t m_next = 0;
+    CliOptions m_options;
+};
+
+} // namespace
+
+bool IsDeviceOperation(const std::string& name)
+{
+    return std::find(std::begin(kOperations), std::end(kOperations), name) != std::end(kOperations);
+}
+
+CliOptions ParseCliOptions(const std::vector<std::string>& arguments)
+{
+    return Parser(arguments).Parse();
+}
+
+std::string CliHelpText()
+{
+    return R"(Usage: velkprog-cli [GLOBAL OPTIONS] COMMAND [OPTIONS]
+
+Runs the programmer's operations from a script, as the window runs them.
+
+Commands:
+  list                 the programmers found on USB, and whether each can be opened
+  identify             connect, and show the target's identifier and device name
+  blank                blank check of the selected memories
+  erase                erase the selected memories
+  program              program the selected memories
+  verify               compare the selected memories with the job's data
+  Several of blank, erase, program and verify run one after the other:
+  velkprog-cli --device QZ8N16 --flash image.hex erase program verify
+
+Global options:
+  --json               print one result object per operation on standard output
+  --yes, -y            answer OK to the questions an operation asks (else Cancel)
+  --virtual            use the virtual programmer box instead of USB
+  --virtual-state FILE keep the virtual chip in FILE between runs (implies --virtual)
+  --virtual-delay MS   the virtual box's time per report (default 1, USB full speed)
+  --help, -h           this text
+
+Job options:
+  --job FILE.pcf       a saved job (also looked for in the installation's app/config/)
+  --device NAME        the target device, from the installation's catalogue
+  --flash FILE         the Flash image (Intel HEX, or binary by any other extension)
+  --eeprom FILE        the EEPROM image
+  --options NAME=VALUE...
+                       option bytes: VALUE is a choice label, a decimal choice index,
+                       or a byte in hexadecimal (0x..) for a free-value option
+  --memory LIST        the memories to work on: flash,eeprom,options (default: the
+                       job's selection, or the memories given data, or flash)
+
+Exit codes:
+  0    success
+  1    the operation failed (a verify difference, a refusal, a failed exchange)
+  2    a usage error, or a file or device name that cannot be used
+  3    no programmer found, or no permission to open it (install the udev rule
+       70-velkprog.rules from the installation's udev/ folder)
+  130  stopped by Ctrl-C: the current block ends and program mode is left;
+       a second Ctrl-C within a second ends at once
+)";
+}

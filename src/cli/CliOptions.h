@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The exit codes of the command line, as its help text and manual give them.
+namespace CliExit {
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;        // the operation ran and failed (a verify difference, a refusal)
+constexpr int kUsage = 2;         // a usage error or a file that cannot be used
+constexpr int kNoBox = 3;         // no programmer, or one this user may not open
+constexpr int kInterrupted = 130; // stopped by Ctrl-C
+} // namespace CliExit
+
+// What the command line was asked to do. Global options come before the
+// command; the command's own options and arguments after it.
+struct CliOptions {
+    // Global options.
+    bool help = false;
+    bool json = false;
+    bool yes = false;
+    bool useVirtualBox = false;
+    std::string virtualStatePath;
+    int virtualReportDelayMs = 1; // a USB full-speed interrupt endpoint's pace
+
+    // The command: "list", "identify", or one or more of "blank", "erase",
+    // "program", "verify" run in that order.
+    std::string command;
+    std::vector<std::string> operations;
+
+    // The job: a saved configuration, or a device with image files.
+    std::string jobPath;
+    std::string deviceName;
+    std::string flashPath;
+    std::string eepromPath;
+    std::vector<std::string> optionSettings; // NAME=VALUE
+    // Memory selection: any of "flash", "eeprom", "options".
+    std::vector<std::string> memories;
+
+    // What a parse found wrong; empty when the command line is usable.
+    std::string error;
+};
+
+// Reads the arguments after the program name.
+CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
+
+// The help text, exit codes included.
+std::string CliHelpText();
+
+// Whether `name` is one of the block-wise device operations.
+bool IsDeviceOperation(const std::string& name);

@@ -1,0 +1,448 @@
+#include "CliSession.h"
+
+#include "AppPaths.h"
+#include "DeviceCatalogue.h"
+#include "DeviceSetup.h"
+#include "HidapiBackend.h"
+#include "InterruptWatcher.h"
+#include "JobOptionSettings.h"
+#include "OptionRows.h"
+#include "ProgramManager.h"
+#include "UsbMassStorage.h"
+#include "VirtualChipState.h"
+
+#include <json/json.h>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kConnectFailedText = "Failed to Connect USB.";
+
+std::string Narrow(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxString Wide(const std::string& text)
+{
+    return wxString::FromUTF8(text);
+}
+
+bool FileExists(const std::string& path)
+{
+    return !path.empty() && wxFileName::FileExists(Wide(path));
+}
+
+// A job named without a folder is also looked for where the application keeps
+// its jobs.
+std::string FindJobFile(const std::string& path)
+{
+    if (FileExists(path))
+        return path;
+    const std::string installed = Narrow(GetConfigDir()) + path;
+    if (path.find('/') == std::string::npos && FileExists(installed))
+        return installed;
+    return path;
+}
+
+// The catalogue's description stem for a device name, or empty.
+wxString CatalogueStem(const wxString& name, wxString& known)
+{
+    for (const DeviceList& family : DeviceCatalogue::GetInstance().GetFamilies()) {
+        for (const DeviceItem& item : family.items) {
+            known += (known.empty() ? "" : ", ") + item.stem;
+            if (item.stem == name)
+                return item.stem;
+            for (const wxString& alias : item.names)
+                if (!alias.empty() && alias == name)
+                    return item.stem;
+        }
+    }
+    return wxString();
+}
+
+// One result object per line on standard output, so a script can read the
+// results of a run line by line as the operations finish.
+void PrintJson(const Json::Value& object)
+{
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["precision"] = 3;
+    writer["precisionType"] = "decimal";
+    std::printf("%s\n", Json::writeString(writer, object).c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+CliSession::CliSession(const CliOptions& options, InterruptWatcher& interrupt)
+    : m_options(options), m_interrupt(interrupt), m_progress(stderr, isatty(STDERR_FILENO) != 0),
+      m_window(options.yes, m_progress), m_loop(wxTheApp->GetTraits()->CreateEventLoop())
+{
+    // Workers wake the active loop when they post: it stays active while
+    // they run, until the manager has stopped them.
+    wxEventLoopBase::SetActive(m_loop.get());
+}
+
+CliSession::~CliSession()
+{
+    m_manager.reset();
+    InstallHidBackend(nullptr);
+    wxEventLoopBase::SetActive(nullptr);
+}
+
+int CliSession::Run()
+{
+    if (const int code = PrepareLink(); code != CliExit::kSuccess)
+        return code;
+    m_manager = std::make_unique<ProgramManager>();
+    m_manager->SetWindow(&m_window);
+    // The window loads the families at start-up; the engine relies on it.
+    DeviceCatalogue::GetInstance().Select("null", wxString());
+    int code = CliExit::kSuccess;
+    if (m_options.command == "list")
+        code = RunList();
+    else if (m_options.command == "identify")
+        code = RunIdentify();
+    else
+        code = RunOperations();
+    if (m_touchedBox)
+        SaveVirtualState();
+    return code;
+}
+
+int CliSession::UsageError(const std::string& text)
+{
+    m_progress.End();
+    std::fprintf(stderr, "velkprog-cli: %s\n", text.c_str());
+    return CliExit::kUsage;
+}
+
+// ---- The link ---------------------------------------------------------------------
+
+int CliSession::PrepareLink()
+{
+    if (!m_options.useVirtualBox) {
+        m_backend = std::make_shared<HidapiBackend>();
+        InstallDeviceLink(m_backend);
+        return CliExit::kSuccess;
+    }
+    VirtualChipLayout layout = SampleChipLayout();
+    std::optional<VirtualChipState> state;
+    if (FileExists(m_options.virtualStatePath)) {
+        std::string error;
+        state = LoadVirtualChipState(m_options.virtualStatePath, error);
+        if (!state)
+            return UsageError(error);
+        layout = state->chip.Layout();
+    }
+    m_bench = MakeVirtualBench(layout);
+    if (state)
+        m_bench->box->ModifyChip([&](VirtualChip& chip) { chip = state->chip; });
+    m_bench->box->SetReportDelay(std::chrono::milliseconds(m_options.virtualReportDelayMs));
+    m_backend = m_bench->bus;
+    InstallDeviceLink(m_backend);
+    return CliExit::kSuccess;
+}
+
+void CliSession::SaveVirtualState()
+{
+    if (!m_bench || m_options.virtualStatePath.empty())
+        return;
+    std::string error;
+    const VirtualChipState state{m_bench->box->Chip(), m_bench->box->InProgramMode()};
+    if (!SaveVirtualChipState(state, m_options.virtualStatePath, error))
+        std::fprintf(stderr, "velkprog-cli: the virtual chip was not kept: %s\n", error.c_str());
+}
+
+// ---- The event loop ---------------------------------------------------------------
+
+bool CliSession::RunEngine(const std::string& name,
+                           const std::function<void(ProgramManager&)>& start)
+{
+    m_window.BeginOperation(name);
+    m_operationStarted = std::chrono::steady_clock::now();
+    start(*m_manager);
+    // Every request's completion stops the pulse its start began.
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (!m_manager->IsPulseRunning())
+            return true;
+        if (m_interrupt.Requested())
+            return false;
+        m_loop->DispatchTimeout(5);
+    }
+}
+
+int CliSession::StopForInterrupt(const std::string& name)
+{
+    m_progress.End();
+    // Shutdown lets the running request end: the block loops stop at the next
+    // block and the operation leaves program mode on its way out.
+    m_manager->Shutdown();
+    Result result;
+    result.operation = name;
+    result.message = "Interrupted.";
+    result.bytes = m_window.LastProgress().bytesDone;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_operationStarted)
+            .count();
+    std::fprintf(stderr, "Interrupted: %s stopped after the current block.\n", name.c_str());
+    PrintResult(result);
+    if (m_touchedBox)
+        SaveVirtualState();
+    m_touchedBox = false;
+    return CliExit::kInterrupted;
+}
+
+// ---- Results ----------------------------------------------------------------------
+
+void CliSession::PrintResult(const Result& result)
+{
+    if (!m_options.json)
+        return;
+    Json::Value object;
+    object["operation"] = result.operation;
+    object["ok"] = result.ok;
+    object["message"] = result.message;
+    object["bytes"] = Json::UInt64(result.bytes);
+    object["seconds"] = result.seconds;
+    if (result.totals && result.totals->verified) {
+        char address[16];
+        if (result.totals->firstDifference) {
+            std::snprintf(address, sizeof address, "0x%08X", *result.totals->firstDifference);
+            object["firstDifference"] = address;
+        } else {
+            object["firstDifference"] = Json::Value();
+        }
+        object["differingBytes"] = Json::UInt64(result.totals->differingBytes);
+    }
+    PrintJson(object);
+}
+
+// ---- Commands ---------------------------------------------------------------------
+
+int CliSession::RunList()
+{
+    const std::vector<HidDeviceInfo> boxes =
+        m_backend->Find(UsbMassStorage::kVendorId, UsbMassStorage::kProductId);
+    Json::Value list(Json::arrayValue);
+    for (const HidDeviceInfo& box : boxes) {
+        const bool opens = m_backend->Open(box.path) != nullptr;
+        std::printf("%s\t%s\n", box.path.c_str(),
+                    opens ? "can be opened" : "cannot be opened (no permission)");
+        Json::Value entry;
+        entry["path"] = box.path;
+        entry["canOpen"] = opens;
+        list.append(entry);
+    }
+    if (boxes.empty())
+        std::fprintf(stderr, "%s\n", ProgramManager::kNoBoxHint);
+    else if (!list[0]["canOpen"].asBool())
+        std::fprintf(stderr, "%s\n", ProgramManager::kOpenRefusedHint);
+    std::fflush(stdout);
+    return boxes.empty() ? CliExit::kNoBox : CliExit::kSuccess;
+}
+
+int CliSession::Connect()
+{
+    m_touchedBox = true;
+    if (!RunEngine("connect", [](ProgramManager& manager) { manager.StartConnect(); }))
+        return StopForInterrupt("connect");
+    if (!m_window.AnyError())
+        return CliExit::kSuccess;
+    Result result;
+    result.operation = "connect";
+    result.message = m_window.Message();
+    PrintResult(result);
+    return m_window.Message().rfind(kConnectFailedText, 0) == 0 ? CliExit::kNoBox
+                                                                : CliExit::kFailed;
+}
+
+int CliSession::RunIdentify()
+{
+    if (const int code = Connect(); code != CliExit::kSuccess)
+        return code;
+    const wxString target = m_manager->TargetId();
+    const wxString device = ProgramManager::DeviceNameForTarget(target);
+    if (m_options.json) {
+        Json::Value object;
+        object["operation"] = "identify";
+        object["ok"] = true;
+        object["target"] = Narrow(target);
+        object["device"] = Narrow(device);
+        PrintJson(object);
+    } else {
+        std::printf("Target: %s\nDevice: %s\n", target.utf8_str().data(), device.utf8_str().data());
+    }
+    std::fflush(stdout);
+    return CliExit::kSuccess;
+}
+
+int CliSession::RunOperations()
+{
+    if (const int code = PrepareJob(); code != CliExit::kSuccess)
+        return code;
+    if (const int code = Connect(); code != CliExit::kSuccess)
+        return code;
+    for (const std::string& operation : m_options.operations) {
+        const int code = RunOperation(operation);
+        if (code != CliExit::kSuccess)
+            return code;
+    }
+    return CliExit::kSuccess;
+}
+
+int CliSession::RunOperation(const std::string& name)
+{
+    static const std::pair<const char*, void (ProgramManager::*)()> kStarts[] = {
+        {"blank", &ProgramManager::StartBlankCheck},
+        {"erase", &ProgramManager::StartErase},
+        {"program", &ProgramManager::StartProgram},
+        {"verify", &ProgramManager::StartVerify},
+    };
+    void (ProgramManager::*start)() = nullptr;
+    for (const auto& [word, function] : kStarts)
+        if (name == word)
+            start = function;
+    if (!start)
+        return UsageError("unknown operation " + name);
+    if (!RunEngine(name, [start](ProgramManager& manager) { (manager.*start)(); }))
+        return StopForInterrupt(name);
+    Result result;
+    result.operation = name;
+    result.ok = !m_window.AnyError();
+    result.message = m_window.Message();
+    result.bytes = m_window.Totals().progress.bytesDone;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_operationStarted)
+            .count();
+    result.totals = &m_window.Totals();
+    const OperationTotals& totals = m_window.Totals();
+    if (totals.verified && totals.firstDifference)
+        std::fprintf(stderr, "First difference at 0x%08X; %llu bytes differ.\n",
+                     *totals.firstDifference,
+                     static_cast<unsigned long long>(totals.differingBytes));
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+// ---- The job ----------------------------------------------------------------------
+
+int CliSession::PrepareJob()
+{
+    // Everything the command line names must be usable before the box is
+    // touched: a bad file or name ends the run with nothing done.
+    if (!m_options.jobPath.empty()) {
+        m_options.jobPath = FindJobFile(m_options.jobPath);
+        if (!FileExists(m_options.jobPath))
+            return UsageError("the job file \"" + m_options.jobPath + "\" does not exist");
+    }
+    for (const std::string* image : {&m_options.flashPath, &m_options.eepromPath})
+        if (!image->empty() && !FileExists(*image))
+            return UsageError("the image file \"" + *image + "\" does not exist");
+    const bool fromJob = !m_options.jobPath.empty();
+    if (fromJob) {
+        const wxString path = Wide(m_options.jobPath);
+        if (!RunEngine("load",
+                       [&](ProgramManager& manager) { manager.StartLoadProgramConfig(path); }))
+            return StopForInterrupt("load");
+        if (m_window.AnyError())
+            return UsageError("the job file \"" + m_options.jobPath + "\" cannot be used");
+    }
+    if (const int code = SelectJobDevice(fromJob); code != CliExit::kSuccess)
+        return code;
+    if (const int code = LoadImages(); code != CliExit::kSuccess)
+        return code;
+    if (const int code = ApplyOptionSettings(); code != CliExit::kSuccess)
+        return code;
+    ApplyMemorySelection();
+    return CliExit::kSuccess;
+}
+
+int CliSession::SelectJobDevice(bool fromJob)
+{
+    ProgramConfigRecord& job = m_manager->Config();
+    const wxString asked =
+        m_options.deviceName.empty() ? Wide(job.MemoryDeviceName) : Wide(m_options.deviceName);
+    wxString known;
+    const wxString stem = CatalogueStem(asked, known);
+    if (stem.empty())
+        return UsageError("unknown device \"" + Narrow(asked) +
+                          "\"; the catalogue has: " + Narrow(known));
+    const bool sameDevice = fromJob && Narrow(stem) == job.MemoryDeviceName;
+    m_manager->SelectDevice(stem);
+    // A new device gets its own option rows, as choosing it in the window does;
+    // the job's own device keeps the job's values.
+    job.ProgramOptionsData = RebuildOptionRows(m_manager->CurrentDeviceDescription(),
+                                               job.ProgramOptionsData, sameDevice);
+    return CliExit::kSuccess;
+}
+
+int CliSession::LoadImages()
+{
+    struct Image {
+        const std::string& path;
+        void (ProgramManager::*start)(const wxString&);
+    };
+    const Image images[] = {{m_options.flashPath, &ProgramManager::StartLoadFlashFile},
+                            {m_options.eepromPath, &ProgramManager::StartLoadEepromFile}};
+    for (const Image& image : images) {
+        if (image.path.empty())
+            continue;
+        const wxString path = Wide(image.path);
+        if (!RunEngine("load", [&](ProgramManager& manager) { (manager.*image.start)(path); }))
+            return StopForInterrupt("load");
+        if (m_window.AnyError())
+            return UsageError("the image file \"" + image.path + "\" cannot be used");
+    }
+    return CliExit::kSuccess;
+}
+
+int CliSession::ApplyOptionSettings()
+{
+    if (m_options.optionSettings.empty())
+        return CliExit::kSuccess;
+    std::string error;
+    if (!ApplyJobOptionSettings(m_manager->CurrentDeviceDescription(), m_options.optionSettings,
+                                m_manager->Config().ProgramOptionsData, error))
+        return UsageError(error);
+    return CliExit::kSuccess;
+}
+
+void CliSession::ApplyMemorySelection()
+{
+    ProgramConfigRecord& job = m_manager->Config();
+    const std::vector<std::string>& memories = m_options.memories;
+    auto named = [&](const char* memory) {
+        return std::find(memories.begin(), memories.end(), memory) != memories.end();
+    };
+    if (!memories.empty()) {
+        job.MemorySelectFlash = named("flash");
+        job.MemorySelectEEPROM = named("eeprom");
+        job.MemorySelectOptions = named("options");
+        return;
+    }
+    const bool flash = !m_options.flashPath.empty();
+    const bool eeprom = !m_options.eepromPath.empty();
+    const bool options = !m_options.optionSettings.empty();
+    if (!m_options.jobPath.empty()) {
+        // The job's own selection, and whatever was given data here.
+        job.MemorySelectFlash = job.MemorySelectFlash || flash;
+        job.MemorySelectEEPROM = job.MemorySelectEEPROM || eeprom;
+        job.MemorySelectOptions = job.MemorySelectOptions || options;
+        return;
+    }
+    job.MemorySelectFlash = flash || (!eeprom && !options);
+    job.MemorySelectEEPROM = eeprom;
+    job.MemorySelectOptions = options;
+}

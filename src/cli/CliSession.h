@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CliOptions.h"
+#include "CliWindow.h"
+#include "ProgressDisplay.h"
+#include "VirtualBench.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class IHidBackend;
+class InterruptWatcher;
+class ProgramManager;
+class wxEventLoopBase;
+
+// One run of the command line: sets up the link (USB or the virtual box),
+// builds the job as the window would, and runs the requested operations
+// through the same engine, one after the other, waiting on the GUI thread's
+// event loop for each completion. Returns the process's exit code.
+class CliSession {
+public:
+    CliSession(const CliOptions& options, InterruptWatcher& interrupt);
+    ~CliSession();
+
+    int Run();
+
+private:
+    int RunList();
+    int RunIdentify();
+    int RunOperations();
+
+    // Each returns an exit code; kSuccess to go on.
+    int PrepareLink();
+    int PrepareJob();
+    int SelectJobDevice(bool fromJob);
+    int LoadImages();
+    int ApplyOptionSettings();
+    void ApplyMemorySelection();
+    int Connect();
+    int RunOperation(const std::string& name);
+
+    // Starts an operation through `start` and runs the event loop until its
+    // completion; false when Ctrl-C came first.
+    bool RunEngine(const std::string& name, const std::function<void(ProgramManager&)>& start);
+    // Ctrl-C: lets the running block finish (leaving program mode), then ends.
+    int StopForInterrupt(const std::string& name);
+    int UsageError(const std::string& text);
+
+    struct Result {
+        std::string operation;
+        bool ok = false;
+        std::string message;
+        uint64_t bytes = 0;
+        double seconds = 0;
+        const OperationTotals* totals = nullptr; // verify's differences
+    };
+    void PrintResult(const Result& result);
+    void SaveVirtualState();
+
+    CliOptions m_options;
+    InterruptWatcher& m_interrupt;
+    ProgressDisplay m_progress;
+    CliWindow m_window;
+    std::unique_ptr<wxEventLoopBase> m_loop;
+    std::shared_ptr<IHidBackend> m_backend;
+    std::optional<VirtualBench> m_bench;
+    std::unique_ptr<ProgramManager> m_manager;
+    bool m_touchedBox = false;
+    std::chrono::steady_clock::time_point m_operationStarted;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "EngineWindow.h"
+#include "ProgressDisplay.h"
+
+#include <string>
+#include <vector>
+
+// The command line as the engine's window: log lines go to standard error as
+// the application words them, questions are answered by --yes (OK) or
+// Cancel, and the real progress draws a bar. It also keeps what the current
+// operation reported, for the exit code and the JSON result.
+class CliWindow : public IEngineWindow {
+public:
+    CliWindow(bool answerOk, ProgressDisplay& progress);
+
+    // Starts recording a new operation's report.
+    void BeginOperation(const std::string& name);
+    // The report of the operation since BeginOperation.
+    const std::string& Message() const { return m_message; }
+    bool AnyError() const { return m_anyError; }
+    const OperationTotals& Totals() const { return m_totals; }
+    const BlockProgress& LastProgress() const { return m_lastProgress; }
+
+    void Log(const wxString& text, LogLevel level) override;
+    void SetStatus(int, const wxString&, bool) override {}
+    void ShowProgress(int) override {}
+    void HideProgress() override {}
+    void RefreshDataView(DataView) override {}
+    void ShowMessage(MessageKind kind, const wxString& text) override;
+    bool AskYesNo(const wxString& title, const wxString& text) override;
+    bool AskOkCancel(const wxString& caption, const wxString& text) override;
+    void ShowBlockProgress(const BlockProgress& progress) override;
+    void ShowOperationTotals(const OperationTotals& totals) override;
+
+private:
+    void Print(const wxString& text);
+    bool Answer(const wxString& caption, const wxString& text, const char* yesWord,
+                const char* noWord);
+
+    bool m_answerOk;
+    ProgressDisplay& m_progress;
+    std::string m_message;
+    bool m_anyError = false;
+    bool m_inOperation = false;
+    OperationTotals m_totals;
+    BlockProgress m_lastProgress;
+};
