@@ -77,7 +77,9 @@ void CliWindow::ShowOperationTotals(const OperationTotals& totals)
 {
     m_totals = totals;
     m_lastProgress = totals.progress;
-    m_progress.Update(totals.progress);
+    // An operation refused before its first block shows no bar at all.
+    if (totals.progress.blocksDone > 0)
+        m_progress.Update(totals.progress);
     m_progress.End();
     m_inOperation = false;
 }

@@ -1,0 +1,87 @@
+#include "CliProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+CliProcess::CliProcess(std::string folder) : m_folder(std::move(folder)) {}
+
+bool CliProcess::Start(const std::vector<std::string>& arguments)
+{
+    const std::string out = m_folder + "cli.out";
+    const std::string err = m_folder + "cli.err";
+    std::vector<char*> argv;
+    std::string program = VELK_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid < 0)
+        return false;
+    if (m_pid == 0) {
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(outFd, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return true;
+}
+
+int CliProcess::Wait()
+{
+    int status = 0;
+    if (m_pid < 0 || waitpid(m_pid, &status, 0) != m_pid)
+        return -1;
+    m_pid = -1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+int CliProcess::Run(const std::vector<std::string>& arguments)
+{
+    return Start(arguments) ? Wait() : -1;
+}
+
+void CliProcess::Signal(int signal) const
+{
+    if (m_pid > 0)
+        kill(m_pid, signal);
+}
+
+std::string CliProcess::Output() const
+{
+    return ReadWhole(m_folder + "cli.out");
+}
+
+std::string CliProcess::Errors() const
+{
+    return ReadWhole(m_folder + "cli.err");
+}
+
+int RunShell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The built velkprog-cli as a child process, its standard output and error
+// each caught in a file.
+class CliProcess {
+public:
+    // `folder` holds the files the output goes to.
+    explicit CliProcess(std::string folder);
+
+    // Starts the program with the arguments; false if it could not start.
+    bool Start(const std::vector<std::string>& arguments);
+    // Waits for the end; the exit code, or 128 + the signal that ended it.
+    int Wait();
+    // Starts, waits and returns the exit code.
+    int Run(const std::vector<std::string>& arguments);
+    void Signal(int signal) const;
+
+    std::string Output() const;
+    std::string Errors() const;
+
+private:
+    std::string m_folder;
+    pid_t m_pid = -1;
+};
+
+// Runs a shell command; its exit code.
+int RunShell(const std::string& command);

@@ -1,0 +1,286 @@
+// The command line as a script uses it: the built executable as a child
+// process against the virtual box, whose chip is kept in a state file between
+// runs, so each run's effect on the chip can be read back here.
+
+#include "CliProcess.h"
+#include "ScratchFolder.h"
+#include "VirtualChipState.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kFlashBase = 0x08000000;
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    uint32_t value = seed;
+    for (uint8_t& byte : bytes) {
+        value = value * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(value >> 16);
+    }
+    return bytes;
+}
+
+std::vector<Json::Value> JsonLines(const std::string& text)
+{
+    std::vector<Json::Value> objects;
+    std::istringstream lines(text);
+    std::string line;
+    Json::CharReaderBuilder builder;
+    while (std::getline(lines, line)) {
+        Json::Value value;
+        std::string errors;
+        std::istringstream in(line);
+        EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << line << errors;
+        objects.push_back(value);
+    }
+    return objects;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    std::string PathOf(const std::string& name) const
+    {
+        return m_scratch.PathOf(name).utf8_string();
+    }
+
+    std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        return m_scratch.Write(name, std::string(bytes.begin(), bytes.end())).utf8_string();
+    }
+
+    // An Intel HEX file of the bytes at `base`, written by objcopy.
+    std::string HexOf(const std::string& name, const std::vector<uint8_t>& bytes,
+                      uint32_t base) const
+    {
+        const std::string binary = WriteBytes(name + ".bin", bytes);
+        const std::string hex = PathOf(name);
+        char change[32];
+        std::snprintf(change, sizeof change, "0x%08X", base);
+        EXPECT_EQ(0, RunShell("objcopy -I binary -O ihex --change-addresses " +
+                              std::string(change) + " '" + binary + "' '" + hex + "'"));
+        return hex;
+    }
+
+    std::string StatePath() const { return PathOf("box.state"); }
+
+    std::optional<VirtualChipState> State() const
+    {
+        std::string error;
+        std::optional<VirtualChipState> state = LoadVirtualChipState(StatePath(), error);
+        EXPECT_TRUE(state) << error;
+        return state;
+    }
+
+    // A fast virtual box with its chip in the state file, then the arguments.
+    std::vector<std::string> Fast(std::vector<std::string> arguments) const
+    {
+        std::vector<std::string> all = {"--virtual-state", StatePath(), "--virtual-delay", "0"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    }
+
+    ScratchFolder m_scratch;
+    CliProcess m_cli{m_scratch.Path().utf8_string()};
+};
+
+TEST_F(CliTest, ProgramsAndVerifiesAnImageAndReportsEachOperationInJson)
+{
+    const std::vector<uint8_t> image = Pattern(4096 + 37, 1);
+    const std::string hex = HexOf("image.hex", image, kFlashBase);
+
+    ASSERT_EQ(0, m_cli.Run(Fast({"--json", "erase", "program", "verify", "--device", "QZ8N16",
+                                 "--flash", hex})))
+        << m_cli.Errors();
+
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(3u, results.size()) << m_cli.Output();
+    EXPECT_EQ("erase", results[0]["operation"].asString());
+    EXPECT_EQ("program", results[1]["operation"].asString());
+    EXPECT_EQ("verify", results[2]["operation"].asString());
+    for (const Json::Value& result : results) {
+        SCOPED_TRACE(result["operation"].asString());
+        EXPECT_TRUE(result["ok"].asBool());
+        EXPECT_TRUE(result["seconds"].isDouble() || result["seconds"].isIntegral());
+    }
+    EXPECT_EQ(image.size(), results[1]["bytes"].asUInt64());
+    EXPECT_EQ("Flash: Successful to program.\n", results[1]["message"].asString());
+    EXPECT_EQ("Flash: equal.\n", results[2]["message"].asString());
+    EXPECT_EQ(image.size(), results[2]["bytes"].asUInt64());
+    EXPECT_TRUE(results[2]["firstDifference"].isNull());
+    EXPECT_EQ(0u, results[2]["differingBytes"].asUInt64());
+    // The log lines are the application's own, on standard error.
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("Successful to connect target."));
+
+    // The next run finds the chip as this one left it.
+    const std::optional<VirtualChipState> state = State();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(image, state->chip.Read(ChipArea::Flash, kFlashBase, image.size()));
+    EXPECT_FALSE(state->inProgramMode);
+}
+
+TEST_F(CliTest, VerifyOfAChangedImageNamesTheFirstDifferingAddress)
+{
+    std::vector<uint8_t> image = Pattern(2048, 2);
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "--device", "QZ8N16", "--flash",
+                                 HexOf("image.hex", image, kFlashBase)})))
+        << m_cli.Errors();
+    image[0x123] ^= 0x01;
+    image[0x7FF] ^= 0x80;
+
+    EXPECT_EQ(1, m_cli.Run(Fast({"--json", "verify", "--device", "QZ8N16", "--flash",
+                                 HexOf("changed.hex", image, kFlashBase)})));
+
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, results.size()) << m_cli.Output();
+    EXPECT_FALSE(results[0]["ok"].asBool());
+    EXPECT_EQ("Flash: unequal.\n", results[0]["message"].asString());
+    EXPECT_EQ("0x08000123", results[0]["firstDifference"].asString());
+    EXPECT_EQ(2u, results[0]["differingBytes"].asUInt64());
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("First difference at 0x08000123"))
+        << m_cli.Errors();
+}
+
+TEST_F(CliTest, UnusableInputExitsTwoWithAClearMessageAndTouchesNothing)
+{
+    const std::string good = HexOf("good.hex", Pattern(256, 3), kFlashBase);
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "--device", "QZ8N16", "--flash", good})));
+    const std::string stateBefore = m_scratch.Read("box.state");
+    const std::string malformed =
+        m_scratch.Write("bad.hex", ":10000000000102030405060708090A0B0C0D0E0FZZ\n:00000001FF\n")
+            .utf8_string();
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing image",
+         {"program", "--device", "QZ8N16", "--flash", PathOf("absent.hex")},
+         "does not exist"},
+        {"a missing job", {"program", "--job", PathOf("absent.pcf")}, "does not exist"},
+        {"a malformed HEX",
+         {"program", "--device", "QZ8N16", "--flash", malformed},
+         "cannot be used"},
+        {"an unknown device", {"erase", "--device", "NOPE42"}, "unknown device \"NOPE42\""},
+        {"an unknown option value",
+         {"program", "--device", "QZ8N16", "--options", "BROWNOUT=3.3 V"},
+         "has no choice \"3.3 V\""},
+        {"an unknown command", {"flash-it", "--device", "QZ8N16"}, "unknown command"},
+        {"an operation without a job", {"program"}, "needs --job FILE or --device NAME"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(2, m_cli.Run(Fast(row.arguments)));
+        EXPECT_NE(std::string::npos, m_cli.Errors().find(row.message)) << m_cli.Errors();
+        // The box was never asked anything, and the chip is as it was.
+        EXPECT_EQ(std::string::npos, m_cli.Errors().find("connect target")) << m_cli.Errors();
+        EXPECT_EQ(stateBefore, m_scratch.Read("box.state"));
+    }
+}
+
+TEST_F(CliTest, OptionsTakeALabelADecimalIndexOrAHexadecimalByte)
+{
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "verify", "--device", "QZ8N16", "--options",
+                                 "BOOT_SEL=Loader", "BROWNOUT=2", "WATCHDOG=0x5A"})))
+        << m_cli.Errors();
+
+    const std::optional<VirtualChipState> state = State();
+    ASSERT_TRUE(state);
+    EXPECT_EQ((std::vector<uint8_t>{0x01, 0x02, 0x5A}),
+              state->chip.Read(ChipArea::Options, 0x08180002, 3));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("Options: equal.")) << m_cli.Errors();
+}
+
+TEST_F(CliTest, NoProgrammerExitsThreeWithTheHint)
+{
+    // No --virtual: the real USB, where this machine has no box.
+    for (const char* command : {"identify", "erase"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(3, m_cli.Run({command, "--device", "QZ8N16"}));
+        EXPECT_NE(std::string::npos, m_cli.Errors().find("Failed to Connect USB."))
+            << m_cli.Errors();
+        EXPECT_NE(std::string::npos, m_cli.Errors().find("0483:E75E")) << m_cli.Errors();
+    }
+    EXPECT_EQ(3, m_cli.Run({"list"}));
+}
+
+class CliInterruptTest : public CliTest {
+protected:
+    static constexpr uint32_t kLargeFlash = 1024 * 1024;
+
+    // A chip with 1 MiB of Flash at 0, which no description in the catalogue
+    // names, so the image is held against the box alone.
+    void SetUp() override
+    {
+        VirtualChipLayout layout = SampleChipLayout();
+        layout.identifier = "ZZ1M00";
+        layout.flash = {0, kLargeFlash};
+        std::string error;
+        ASSERT_TRUE(SaveVirtualChipState({VirtualChip(layout), false}, StatePath(), error))
+            << error;
+        m_image = Pattern(kLargeFlash, 4);
+        m_imagePath = WriteBytes("large.bin", m_image);
+    }
+
+    // Starts a program of the 1 MiB image at USB full-speed pace and waits
+    // until its blocks are going out.
+    void StartLargeProgram()
+    {
+        ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "--json", "program", "--device",
+                                 "QZ8N16", "--flash", m_imagePath}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    std::vector<uint8_t> m_image;
+    std::string m_imagePath;
+};
+
+TEST_F(CliInterruptTest, CtrlCStopsAfterTheCurrentBlockAndLeavesProgramMode)
+{
+    StartLargeProgram();
+    m_cli.Signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(130, m_cli.Wait()) << m_cli.Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+
+    const std::optional<VirtualChipState> state = State();
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->inProgramMode);
+    // Stopped part of the way: the start is written, the end is not.
+    EXPECT_EQ(std::vector<uint8_t>(m_image.begin(), m_image.begin() + 64),
+              state->chip.Read(ChipArea::Flash, 0, 64));
+    EXPECT_EQ(std::vector<uint8_t>(64, 0xFF),
+              state->chip.Read(ChipArea::Flash, kLargeFlash - 64, 64));
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, results.size()) << m_cli.Output();
+    EXPECT_EQ("program", results[0]["operation"].asString());
+    EXPECT_FALSE(results[0]["ok"].asBool());
+    EXPECT_GT(results[0]["bytes"].asUInt64(), 0u);
+}
+
+TEST_F(CliInterruptTest, ASecondCtrlCWithinASecondEndsAtOnce)
+{
+    StartLargeProgram();
+    m_cli.Signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_cli.Signal(SIGINT);
+    EXPECT_EQ(130, m_cli.Wait());
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("Stopped at once.")) << m_cli.Errors();
+}
+
+} // namespace
