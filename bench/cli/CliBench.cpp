@@ -60,9 +60,9 @@ double RunCommandLine(const std::string& folder)
         std::fprintf(stderr, "%s\n", error.c_str());
         return -1;
     }
-    std::vector<std::string> arguments = {VELK_CLI_PATH, "--virtual-state", state, "program",
-                                          "verify", "--device", "QZ8N16", "--flash",
-                                          folder + "image.bin"};
+    std::vector<std::string> arguments = {VELK_CLI_PATH, "--virtual-state", state,
+                                          "program",     "verify",          "--device",
+                                          "QZ8N16",      "--flash",         folder + "image.bin"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -98,12 +98,13 @@ double RunEngine(const std::vector<uint8_t>& image)
     manager.Config().ProgramFlashData = builder.Build();
     const auto started = std::chrono::steady_clock::now();
     bool ok = true;
-    for (void (ProgramManager::*start)() : {&ProgramManager::StartProgram,
-                                            &ProgramManager::StartVerify}) {
+    for (void (ProgramManager::*start)() :
+         {&ProgramManager::StartProgram, &ProgramManager::StartVerify}) {
         const size_t before = window.logLines.size();
         (manager.*start)();
-        ok = ok && RunEventLoopUntil([&] { return window.logLines.size() > before; },
-                                    std::chrono::minutes(5)) &&
+        ok = ok &&
+             RunEventLoopUntil([&] { return window.logLines.size() > before; },
+                               std::chrono::minutes(5)) &&
              window.logLines.back().level == LevelSuccess;
     }
     const double seconds =
@@ -141,8 +142,8 @@ int main(int argc, char** argv)
         const double commandLine = RunCommandLine(folder);
         const double engine = RunEngine(image);
         if (commandLine < 0 || engine < 0) {
-            std::fprintf(stderr, "a run failed: command line %.2f s, engine %.2f s\n",
-                         commandLine, engine);
+            std::fprintf(stderr, "a run failed: command line %.2f s, engine %.2f s\n", commandLine,
+                         engine);
             code = 1;
         } else {
             const double floor = 2 * (kFlashSize / 64) * kFloorPerBlockMs / 1000.0;

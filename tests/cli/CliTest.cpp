@@ -233,12 +233,12 @@ protected:
         m_imagePath = WriteBytes("large.bin", m_image);
     }
 
-    // Starts a program of the 1 MiB image at USB full-speed pace and waits
-    // until its blocks are going out.
-    void StartLargeProgram()
+    // Starts a program of the 1 MiB image with the box taking `delay`
+    // milliseconds per report, and waits until its blocks are going out.
+    void StartLargeProgram(const char* delay)
     {
-        ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "--json", "program", "--device",
-                                 "QZ8N16", "--flash", m_imagePath}));
+        ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "--virtual-delay", delay, "--json",
+                                 "program", "--device", "QZ8N16", "--flash", m_imagePath}));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
@@ -252,7 +252,7 @@ protected:
 
 TEST_F(CliInterruptTest, CtrlCStopsAfterTheCurrentBlockAndLeavesProgramMode)
 {
-    StartLargeProgram();
+    StartLargeProgram("1"); // USB full-speed pace
     m_cli.Signal(SIGINT);
     const auto signalled = std::chrono::steady_clock::now();
     EXPECT_EQ(130, m_cli.Wait()) << m_cli.Errors();
@@ -275,12 +275,16 @@ TEST_F(CliInterruptTest, CtrlCStopsAfterTheCurrentBlockAndLeavesProgramMode)
 
 TEST_F(CliInterruptTest, ASecondCtrlCWithinASecondEndsAtOnce)
 {
-    StartLargeProgram();
+    // A slow box: finishing the block and leaving program mode take about
+    // half a second, so the second Ctrl-C comes while the first is honoured.
+    StartLargeProgram("60");
     m_cli.Signal(SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     m_cli.Signal(SIGINT);
     EXPECT_EQ(130, m_cli.Wait());
     EXPECT_NE(std::string::npos, m_cli.Errors().find("Stopped at once.")) << m_cli.Errors();
+    // It did not wait for the orderly stop.
+    EXPECT_EQ(std::string::npos, m_cli.Errors().find("Interrupted:")) << m_cli.Errors();
 }
 
 } // namespace
