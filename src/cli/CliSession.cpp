@@ -171,6 +171,9 @@ bool CliSession::RunEngine(const std::string& name,
 {
     m_window.BeginOperation(name);
     m_operationStarted = std::chrono::steady_clock::now();
+    // Ctrl-C between two operations: the next one does not begin.
+    if (m_interrupt.Requested())
+        return false;
     start(*m_manager);
     // Every request's completion stops the pulse its start began.
     for (;;) {
