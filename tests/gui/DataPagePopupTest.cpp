@@ -39,6 +39,7 @@ using namespace std::chrono_literals;
 // Flash from 0x08000000, 2048 bytes of EEPROM from 0x08100000.
 constexpr const char* kDevice = "QZ8N16";
 constexpr int kDataPage = 2;
+constexpr int kFlashTab = 0;
 constexpr int kEepromTab = 1;
 
 ShapeData Line(const std::string& address, std::vector<ByteText> bytes)
@@ -93,9 +94,9 @@ protected:
 
     ProgramConfigRecord& Job() { return m_frame->Manager().Config(); }
 
-    // Brings the EEPROM tab of the Data page to the screen, as the Datas tool
-    // and a click on the tab do.
-    void ShowEepromTab()
+    // Brings a tab of the Data page to the screen, as the Datas tool and a
+    // click on the tab do.
+    void ShowTab(int tab, wxGrid& grid)
     {
         auto* pages = FindIn<wxSimplebook>(*m_frame, "m_simpleBookProg");
         auto* tabs = FindIn<wxNotebook>(*m_frame, "m_notebookData");
@@ -103,20 +104,22 @@ protected:
         ASSERT_NE(tabs, nullptr);
         m_frame->Raise();
         pages->SetSelection(kDataPage);
-        tabs->SetSelection(kEepromTab);
-        ASSERT_TRUE(RunEventLoopUntil([&] { return m_eeprom->IsShownOnScreen(); }, 5s));
+        tabs->SetSelection(tab);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return grid.IsShownOnScreen(); }, 5s));
         RunEventLoopFor(100ms);
     }
 
-    // A right click of the mouse on the middle of a cell. The pointer moves
-    // there first, so the grid sees the click where a person makes it.
-    void RightClickCell(int row, int col)
+    // A right click of the mouse on the middle of a cell of the EEPROM grid,
+    // or of the grid given. The pointer moves there first, so the grid sees
+    // the click where a person makes it.
+    void RightClickCell(int row, int col, wxGrid* other = nullptr)
     {
-        ShowEepromTab();
-        const wxRect cell = m_eeprom->CellToRect(row, col);
-        const wxPoint inside = m_eeprom->CalcScrolledPosition(cell.GetPosition()) +
+        wxGrid& grid = other ? *other : *m_eeprom;
+        ShowTab(other ? kFlashTab : kEepromTab, grid);
+        const wxRect cell = grid.CellToRect(row, col);
+        const wxPoint inside = grid.CalcScrolledPosition(cell.GetPosition()) +
                                wxPoint(cell.GetWidth() / 2, cell.GetHeight() / 2);
-        const wxPoint onScreen = m_eeprom->GetGridWindow()->ClientToScreen(inside);
+        const wxPoint onScreen = grid.GetGridWindow()->ClientToScreen(inside);
         // Two clicks in quick succession on one spot make a double click,
         // which is not the command a person means here.
         const auto sinceLast = std::chrono::steady_clock::now() - s_lastClick;
@@ -179,6 +182,17 @@ TEST_F(DataPagePopupTest, ARightClickPopsUpTheThreeItemsInTheLanguagesTexts)
     // English the third reads "Add Row".
     const std::vector<wxString> expected = {"Load EEPROM Data", "Save EEPROM Data", "Add Row"};
     EXPECT_EQ(seen.labels, expected);
+
+    // The Flash grid has no popup.
+    auto* flash = FindIn<wxGrid>(*m_frame, "m_gridFlash");
+    ASSERT_NE(flash, nullptr);
+    m_frame->ShowFlashData(SharedRows{Line("0x08000000", {"01", "02"})});
+    bool popped = false;
+    m_frame->SetPopupMenuFunction([&](wxWindow&, wxMenu&) { popped = true; });
+    RightClickCell(0, 1, flash);
+    RunEventLoopFor(300ms);
+    EXPECT_FALSE(popped);
+    m_frame->ShowFlashData(SharedRows());
 }
 
 TEST_F(DataPagePopupTest, SaveEepromDataChangesNothing)
