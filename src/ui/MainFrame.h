@@ -4,6 +4,7 @@
 #include "EngineWindow.h"
 #include "LanguageWindow.h"
 #include "MainFrameBase.h"
+#include "PopupMenuSeam.h"
 
 #include <functional>
 #include <memory>
@@ -90,6 +91,11 @@ public:
     // The EEPROM grid's popup menu: Load EEPROM Data, Save EEPROM Data,
     // Generate Table.
     wxMenu* GetEepromMenu() const { return m_eepromMenu.get(); }
+    // The window's popup menus are shown through this one function; tests put
+    // one here that chooses an item of the real menu. An empty function
+    // restores the toolkit's popup.
+    void SetPopupMenuFunction(PopupMenuFunction function);
+    const PopupMenuFunction& GetPopupMenuFunction() const { return m_popupMenu; }
     // The table a data grid reads its rows through.
     RowGridTable& DataTableOf(wxGrid& grid);
 
@@ -246,6 +252,7 @@ private:
     void LoadEepromData();
     std::unique_ptr<wxMenu> m_eepromMenu;
     int m_eepromPopupRow = -1;
+    PopupMenuFunction m_popupMenu = PopupMenuAtMouse;
     // The EEPROM cell being edited and its text before the edit.
     int m_eepromEditRow = -1;
     int m_eepromEditColumn = -1;
