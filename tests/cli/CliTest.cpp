@@ -202,6 +202,29 @@ TEST_F(CliTest, OptionsTakeALabelADecimalIndexOrAHexadecimalByte)
     EXPECT_NE(std::string::npos, m_cli.Errors().find("Options: equal.")) << m_cli.Errors();
 }
 
+TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
+{
+    ASSERT_EQ(0, m_cli.Run(Fast({"list"}))) << m_cli.Errors();
+    EXPECT_EQ("virtual:programmer-box\tcan be opened\n", m_cli.Output());
+    ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
+    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\n", m_cli.Output());
+}
+
+TEST_F(CliTest, AJobNamedWithoutAFolderComesFromTheInstallation)
+{
+    ASSERT_EQ(0,
+              m_cli.Run(Fast({"--json", "erase", "program", "verify", "--job", "qz8n16-demo.pcf"})))
+        << m_cli.Errors();
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(3u, results.size()) << m_cli.Output();
+    // The job selects Flash and EEPROM.
+    EXPECT_EQ("Flash: equal.\nEEProm: equal.\n", results[2]["message"].asString());
+    const std::optional<VirtualChipState> state = State();
+    ASSERT_TRUE(state);
+    EXPECT_EQ((std::vector<uint8_t>{0x10, 0x11, 0x12}),
+              state->chip.Read(ChipArea::Eeprom, 0x08100000, 3));
+}
+
 TEST_F(CliTest, NoProgrammerExitsThreeWithTheHint)
 {
     // No --virtual: the real USB, where this machine has no box.
