@@ -1,0 +1,28 @@
+#pragma once
+
+#include "IntelHexWriter.h"
+#include "RowList.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The file a read-back is written to: Intel HEX or raw binary, chosen by
+// --format or else by the file's extension (.hex and .ihx are HEX, anything
+// else binary).
+enum class ReadBackFormat { IntelHex, Binary };
+
+// The format --format names ("hex", "ihex", "bin", "binary"); none for another word.
+std::optional<ReadBackFormat> ReadBackFormatNamed(const std::string& name);
+ReadBackFormat ReadBackFormatForPath(const std::string& path);
+
+// The rows as runs of contiguous bytes, in row order; a row that starts where
+// the previous one ended continues its run.
+std::vector<MemorySegment> SegmentsOfRows(const RowList& rows);
+
+// Writes the segments in the format, through a temporary file and a rename so
+// that a failed write leaves an existing file whole. A binary file starts at
+// the first segment's address; gaps between segments are filled with 0xFF,
+// the value of erased memory. False, with the reason in `error`.
+bool WriteReadBackFile(const std::string& path, ReadBackFormat format,
+                       const std::vector<MemorySegment>& segments, std::string& error);
