@@ -117,6 +117,11 @@ public:
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
     bool AskOkCancel(const wxString& caption, const wxString& text) override;
+    // Options read back from the chip: the table keeps the values they hold.
+    void ShowOptionTable(const ProgramConfigRecord& config) override
+    {
+        ShowOptionTable(config, true);
+    }
 
 protected:
     void OnClose(wxCloseEvent& event) override;
