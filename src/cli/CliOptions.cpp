@@ -7,9 +7,21 @@ namespace {
 
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
+const char* const kOtherCommands[] = {"list",       "identify", "read", "read-byte",
+                                      "write-byte", "protect",  "clear"};
+
 bool IsCommand(const std::string& word)
 {
-    return word == "list" || word == "identify" || IsDeviceOperation(word);
+    return IsDeviceOperation(word) ||
+           std::find(std::begin(kOtherCommands), std::end(kOtherCommands), word) !=
+               std::end(kOtherCommands);
+}
+
+// The commands that work on a job's device.
+bool NeedsJob(const std::string& command)
+{
+    return IsDeviceOperation(command) || command == "read" || command == "read-byte" ||
+           command == "write-byte" || command == "protect" || command == "clear";
 }
 
 // Splits "--name=value" into its two parts; the value stays empty otherwise.
@@ -99,6 +111,17 @@ private:
             Value(name, inlineValue, m_options.flashPath);
         } else if (name == "--eeprom") {
             Value(name, inlineValue, m_options.eepromPath);
+        } else if (name == "--area") {
+            if (Value(name, inlineValue, m_options.area))
+                CheckArea();
+        } else if (name == "--format") {
+            if (Value(name, inlineValue, m_options.format) && m_options.format != "hex" &&
+                m_options.format != "bin")
+                m_options.error = "--format takes hex or bin, not \"" + m_options.format + "\"";
+        } else if (name == "--address") {
+            Value(name, inlineValue, m_options.address);
+        } else if (name == "--value") {
+            Value(name, inlineValue, m_options.value);
         } else if (name == "--memory") {
             if (Value(name, inlineValue, value))
                 ReadMemories(value);
@@ -134,7 +157,20 @@ private:
             m_options.operations.push_back(word);
             return;
         }
+        if (m_options.command == "read" && m_options.outputPath.empty()) {
+            m_options.outputPath = word;
+            return;
+        }
         m_options.error = "unexpected argument \"" + word + "\"";
+    }
+
+    void CheckArea()
+    {
+        const std::string& area = m_options.area;
+        const bool nvr = area.rfind("nvr:", 0) == 0 && area.size() > 4;
+        if (area != "flash" && area != "eeprom" && area != "options" && !nvr)
+            m_options.error =
+                "--area takes flash, eeprom, nvr:NAME or options, not \"" + area + "\"";
     }
 
     void ReadDelay(const std::string& value)
@@ -178,9 +214,15 @@ private:
             options.error = "no command given";
             return;
         }
-        const bool needsJob = IsDeviceOperation(options.command);
-        if (needsJob && options.jobPath.empty() && options.deviceName.empty())
+        if (NeedsJob(options.command) && options.jobPath.empty() && options.deviceName.empty())
             options.error = options.command + " needs --job FILE or --device NAME";
+        else if (options.command == "read" && options.outputPath.empty())
+            options.error = "read needs the file to write";
+        else if ((options.command == "read-byte" || options.command == "write-byte") &&
+                 options.address.empty())
+            options.error = options.command + " needs --address ADDRESS";
+        else if (options.command == "write-byte" && options.value.empty())
+            options.error = "write-byte needs --value VALUE";
     }
 
     const std::vector<std::string>& m_arguments;
@@ -208,7 +250,14 @@ Runs the programmer's operations from a script, as the window runs them.
 
 Commands:
   list                 the programmers found on USB, and whether each can be opened
-  identify             connect, and show the target's identifier and device name
+  identify             connect, and show the target's identifier, its device name and
+                       the programmer's version
+  read FILE            read a memory of the target into FILE (Intel HEX by the
+                       extension .hex, binary otherwise, or as --format says)
+  read-byte            read the Flash byte at --address and print it
+  write-byte           write --value into the Flash byte at --address
+  protect              protect the chip against reading (asks: answer with --yes)
+  clear                clear the target
   blank                blank check of the selected memories
   erase                erase the selected memories
   program              program the selected memories
@@ -234,6 +283,11 @@ Job options:
                        or a byte in hexadecimal (0x..) for a free-value option
   --memory LIST        the memories to work on: flash,eeprom,options (default: the
                        job's selection, or the memories given data, or flash)
+  --area AREA          what read reads: flash (default), eeprom, nvr:NAME (an NVR
+                       area of the device, such as nvr:NVR0) or options
+  --format FORMAT      the read file's format: hex or bin
+  --address ADDRESS    read-byte, write-byte: the Flash address, hexadecimal
+  --value VALUE        write-byte: the byte, hexadecimal (decimal when not hexadecimal)
 
 Exit codes:
   0    success

@@ -24,8 +24,9 @@ struct CliOptions {
     std::string virtualStatePath;
     int virtualReportDelayMs = 1; // a USB full-speed interrupt endpoint's pace
 
-    // The command: "list", "identify", or one or more of "blank", "erase",
-    // "program", "verify" run in that order.
+    // The command: "list", "identify", "read", "read-byte", "write-byte",
+    // "protect", "clear", or one or more of "blank", "erase", "program",
+    // "verify" run in that order.
     std::string command;
     std::vector<std::string> operations;
 
@@ -37,6 +38,15 @@ struct CliOptions {
     std::vector<std::string> optionSettings; // NAME=VALUE
     // Memory selection: any of "flash", "eeprom", "options".
     std::vector<std::string> memories;
+
+    // read: the memory ("flash", "eeprom", "nvr:NAME" or "options"), the
+    // file and its format ("hex" or "bin"; empty: by the file's extension).
+    std::string area = "flash";
+    std::string outputPath;
+    std::string format;
+    // read-byte and write-byte: the address and the value, as typed.
+    std::string address;
+    std::string value;
 
     // What a parse found wrong; empty when the command line is usable.
     std::string error;

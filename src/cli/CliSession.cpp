@@ -113,8 +113,10 @@ int CliSession::Run()
         code = RunList();
     else if (m_options.command == "identify")
         code = RunIdentify();
-    else
+    else if (IsDeviceOperation(m_options.command))
         code = RunOperations();
+    else
+        code = RunJobCommand();
     if (m_touchedBox)
         SaveVirtualState();
     return code;
@@ -229,7 +231,25 @@ void CliSession::PrintResult(const Result& result)
         }
         object["differingBytes"] = Json::UInt64(result.totals->differingBytes);
     }
+    for (const auto& [key, value] : result.extra)
+        object[key] = value;
     PrintJson(object);
+}
+
+CliSession::Result CliSession::CompletedResult(const std::string& name) const
+{
+    Result result;
+    result.operation = name;
+    // A question answered Cancel leaves the operation undone: not a success.
+    result.ok = !m_window.AnyError() && !m_window.Declined();
+    result.message = m_window.Message();
+    result.bytes =
+        std::max(m_window.Totals().progress.bytesDone, m_window.LastProgress().bytesDone);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_operationStarted)
+            .count();
+    result.totals = &m_window.Totals();
+    return result;
 }
 
 // ---- Commands ---------------------------------------------------------------------
@@ -277,18 +297,24 @@ int CliSession::RunIdentify()
         return code;
     const wxString target = m_manager->TargetId();
     const wxString device = ProgramManager::DeviceNameForTarget(target);
+    std::string version;
+    const bool versionRead = ReadProgrammerVersion(version);
+    if (m_interrupt.Requested())
+        return StopForInterrupt("identify");
     if (m_options.json) {
         Json::Value object;
         object["operation"] = "identify";
-        object["ok"] = true;
+        object["ok"] = versionRead;
         object["target"] = Narrow(target);
         object["device"] = Narrow(device);
+        object["programmer"] = version;
         PrintJson(object);
     } else {
-        std::printf("Target: %s\nDevice: %s\n", target.utf8_str().data(), device.utf8_str().data());
+        std::printf("Target: %s\nDevice: %s\nProgrammer: %s\n", target.utf8_str().data(),
+                    device.utf8_str().data(), version.c_str());
     }
     std::fflush(stdout);
-    return CliExit::kSuccess;
+    return versionRead ? CliExit::kSuccess : CliExit::kFailed;
 }
 
 int CliSession::RunOperations()
@@ -321,15 +347,7 @@ int CliSession::RunOperation(const std::string& name)
         return UsageError("unknown operation " + name);
     if (!RunEngine(name, [start](ProgramManager& manager) { (manager.*start)(); }))
         return StopForInterrupt(name);
-    Result result;
-    result.operation = name;
-    result.ok = !m_window.AnyError();
-    result.message = m_window.Message();
-    result.bytes = m_window.Totals().progress.bytesDone;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_operationStarted)
-            .count();
-    result.totals = &m_window.Totals();
+    const Result result = CompletedResult(name);
     const OperationTotals& totals = m_window.Totals();
     if (totals.verified && totals.firstDifference)
         std::fprintf(stderr, "First difference at 0x%08X; %llu bytes differ.\n",

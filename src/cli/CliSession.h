@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IHidBackend;
 class InterruptWatcher;
@@ -41,6 +43,14 @@ private:
     void ApplyMemorySelection();
     int Connect();
     int RunOperation(const std::string& name);
+    // Read-back, single bytes, protection and clearing (CliSessionReadBack.cpp).
+    int RunJobCommand();
+    int RunRead();
+    int RunSingleByte(bool write);
+    int RunProtect();
+    int RunClear();
+    // The programmer's version as text; false when it could not be read.
+    bool ReadProgrammerVersion(std::string& text);
 
     // Starts an operation through `start` and runs the event loop until its
     // completion; false when Ctrl-C came first.
@@ -56,7 +66,11 @@ private:
         uint64_t bytes = 0;
         double seconds = 0;
         const OperationTotals* totals = nullptr; // verify's differences
+        // Further fields of the command's own (the file read, the byte read).
+        std::vector<std::pair<std::string, std::string>> extra;
     };
+    // The result of the operation just completed, as the window recorded it.
+    Result CompletedResult(const std::string& name) const;
     void PrintResult(const Result& result);
     void SaveVirtualState();
 

@@ -11,6 +11,7 @@ void CliWindow::BeginOperation(const std::string& name)
 {
     m_message.clear();
     m_anyError = false;
+    m_declined = false;
     m_inOperation = true;
     m_totals = OperationTotals();
     m_lastProgress = BlockProgress();
@@ -51,6 +52,7 @@ bool CliWindow::Answer(const wxString& caption, const wxString& text, const char
     Print(caption + ": " + text);
     Print(m_answerOk ? wxString::Format("Answered %s (--yes).", yesWord)
                      : wxString::Format("Answered %s: --yes answers %s.", noWord, yesWord));
+    m_declined = m_declined || !m_answerOk;
     return m_answerOk;
 }
 
@@ -82,4 +84,9 @@ void CliWindow::ShowOperationTotals(const OperationTotals& totals)
         m_progress.Update(totals.progress);
     m_progress.End();
     m_inOperation = false;
+}
+
+bool CliWindow::ConfirmEncrypt()
+{
+    return Answer("Protect", "Protect the chip? It can then no longer be read.", "Yes", "No");
 }

@@ -19,6 +19,8 @@ public:
     // The report of the operation since BeginOperation.
     const std::string& Message() const { return m_message; }
     bool AnyError() const { return m_anyError; }
+    // Whether a question of the operation was answered No or Cancel.
+    bool Declined() const { return m_declined; }
     const OperationTotals& Totals() const { return m_totals; }
     const BlockProgress& LastProgress() const { return m_lastProgress; }
 
@@ -30,6 +32,7 @@ public:
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
     bool AskOkCancel(const wxString& caption, const wxString& text) override;
+    bool ConfirmEncrypt() override;
     void ShowBlockProgress(const BlockProgress& progress) override;
     void ShowOperationTotals(const OperationTotals& totals) override;
 
@@ -42,6 +45,7 @@ private:
     ProgressDisplay& m_progress;
     std::string m_message;
     bool m_anyError = false;
+    bool m_declined = false;
     bool m_inOperation = false;
     OperationTotals m_totals;
     BlockProgress m_lastProgress;

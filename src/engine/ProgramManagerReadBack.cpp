@@ -196,6 +196,7 @@ bool ProgramManager::ReadRange(OperationState& state, uint16_t area, uint32_t st
     }
     // The bytes go straight into the row store, cut into 16-byte rows per
     // block as they arrive: one copy of the area, no texts.
+    PlanBlocks(state, static_cast<size_t>((size + kMaxBlockPayload - 1) / kMaxBlockPayload));
     RowListBuilder builder;
     builder.Reserve(static_cast<size_t>((size + kRowLength - 1) / kRowLength),
                     static_cast<size_t>(size));
@@ -222,6 +223,7 @@ bool ProgramManager::ReadRange(OperationState& state, uint16_t area, uint32_t st
 bool ProgramManager::ReadOptions(OperationState& state, MemoryUnitState& unit)
 {
     std::vector<ShapeData> rows;
+    PlanBlocks(state, unit.description.options.size());
     for (const DeviceOptions& option : unit.description.options) {
         if (IsStopping())
             return false;

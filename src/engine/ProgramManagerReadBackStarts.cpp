@@ -97,6 +97,8 @@ void ProgramManager::OnReadMemUnitDone(bool ok, const OperationState& state, Mem
 {
     StopProgressPulse();
     ApplyState(state);
+    if (m_window)
+        m_window->ShowOperationTotals(state.progress.totals);
     Report(ok, state.message);
     if (!ok)
         return;

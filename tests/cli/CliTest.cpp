@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <wx/filefn.h>
 
 #include <chrono>
 #include <csignal>
@@ -128,6 +129,67 @@ TEST_F(CliTest, ProgramsAndVerifiesAnImageAndReportsEachOperationInJson)
     EXPECT_FALSE(state->inProgramMode);
 }
 
+TEST_F(CliTest, ReadBackToHexAndBinaryGivesTheProgrammedBytesThroughObjcopy)
+{
+    // The whole 32 KiB Flash of the QZ8N16, so the read-back is the image.
+    const std::vector<uint8_t> image = Pattern(32 * 1024, 7);
+    const std::string input = WriteBytes("image.bin", image);
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "--device", "QZ8N16", "--flash",
+                                 HexOf("image.hex", image, kFlashBase)})))
+        << m_cli.Errors();
+
+    const std::string hex = PathOf("read.hex");
+    const std::string binary = PathOf("read.data");
+    ASSERT_EQ(0, m_cli.Run(Fast({"--json", "read", "--device", "QZ8N16", "--area", "flash", hex})))
+        << m_cli.Errors();
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, results.size()) << m_cli.Output();
+    EXPECT_TRUE(results[0]["ok"].asBool());
+    EXPECT_EQ(image.size(), results[0]["bytes"].asUInt64());
+    ASSERT_EQ(0, m_cli.Run(Fast({"read", "--format", "bin", "--device", "QZ8N16", binary})))
+        << m_cli.Errors();
+
+    // HEX to binary through objcopy is the input; the binary is the input;
+    // HEX to HEX through objcopy is the same file.
+    ASSERT_EQ(0, RunShell("objcopy -I ihex -O binary '" + hex + "' '" + PathOf("hex.bin") + "'"));
+    ASSERT_EQ(0, RunShell("cmp '" + input + "' '" + PathOf("hex.bin") + "'"));
+    ASSERT_EQ(
+        0, RunShell("objcopy -I binary -O binary '" + binary + "' '" + PathOf("copy.bin") + "'"));
+    ASSERT_EQ(0, RunShell("cmp '" + input + "' '" + PathOf("copy.bin") + "'"));
+    ASSERT_EQ(0, RunShell("objcopy -I ihex -O ihex '" + hex + "' '" + PathOf("again.hex") + "'"));
+    EXPECT_EQ(m_scratch.Read("read.hex"), m_scratch.Read("again.hex"));
+}
+
+TEST_F(CliTest, ProtectAsksAndAProtectedChipRefusesTheRead)
+{
+    ASSERT_EQ(0, m_cli.Run(Fast({"erase", "--device", "QZ8N16"}))) << m_cli.Errors();
+    // Without --yes the question is answered No: nothing is protected.
+    EXPECT_EQ(1, m_cli.Run(Fast({"protect", "--device", "QZ8N16"})));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("Answered No")) << m_cli.Errors();
+    EXPECT_FALSE(State()->chip.IsProtected());
+
+    ASSERT_EQ(0, m_cli.Run(Fast({"--yes", "protect", "--device", "QZ8N16"}))) << m_cli.Errors();
+    EXPECT_TRUE(State()->chip.IsProtected());
+    EXPECT_EQ(1, m_cli.Run(Fast({"read", "--device", "QZ8N16", PathOf("refused.hex")})));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("Failed to read, the chip is encrypted."))
+        << m_cli.Errors();
+    EXPECT_FALSE(wxFileExists(m_scratch.PathOf("refused.hex")));
+
+    EXPECT_EQ(0, m_cli.Run(Fast({"clear", "--device", "QZ8N16"}))) << m_cli.Errors();
+}
+
+TEST_F(CliTest, WriteByteThenReadByte)
+{
+    ASSERT_EQ(0, m_cli.Run(Fast({"erase", "--device", "QZ8N16"}))) << m_cli.Errors();
+    ASSERT_EQ(0, m_cli.Run(Fast({"write-byte", "--device", "QZ8N16", "--address", "0x08000100",
+                                 "--value", "5A"})))
+        << m_cli.Errors();
+    ASSERT_EQ(0, m_cli.Run(Fast({"read-byte", "--device", "QZ8N16", "--address", "0x08000100"})))
+        << m_cli.Errors();
+    EXPECT_EQ("0x5A\n", m_cli.Output());
+    EXPECT_EQ(std::vector<uint8_t>{0x5A}, State()->chip.Read(ChipArea::Flash, 0x08000100, 1));
+}
+
 TEST_F(CliTest, VerifyOfAChangedImageNamesTheFirstDifferingAddress)
 {
     std::vector<uint8_t> image = Pattern(2048, 2);
@@ -178,6 +240,13 @@ TEST_F(CliTest, UnusableInputExitsTwoWithAClearMessageAndTouchesNothing)
          "has no choice \"3.3 V\""},
         {"an unknown command", {"flash-it", "--device", "QZ8N16"}, "unknown command"},
         {"an operation without a job", {"program"}, "needs --job FILE or --device NAME"},
+        {"a read without a file", {"read", "--device", "QZ8N16"}, "read needs the file"},
+        {"an unknown NVR area",
+         {"read", "--device", "QZ8N16", "--area", "nvr:NVR9", PathOf("n.bin")},
+         "no NVR area \"NVR9\""},
+        {"an unknown area",
+         {"read", "--device", "QZ8N16", "--area", "ram", PathOf("n.bin")},
+         "--area takes flash, eeprom, nvr:NAME or options"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
@@ -207,7 +276,8 @@ TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
     ASSERT_EQ(0, m_cli.Run(Fast({"list"}))) << m_cli.Errors();
     EXPECT_EQ("virtual:programmer-box\tcan be opened\n", m_cli.Output());
     ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
-    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\n", m_cli.Output());
+    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 3.0.0.1, model 01000002\n",
+              m_cli.Output());
 }
 
 TEST_F(CliTest, AJobNamedWithoutAFolderComesFromTheInstallation)

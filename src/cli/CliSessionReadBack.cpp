@@ -1,0 +1,196 @@
+// The command line's read-back, single-byte, protection, clearing and version
+// commands: each one engine operation after the job and the connection.
+
+#include "CliSession.h"
+
+#include "InterruptWatcher.h"
+#include "ProgramManager.h"
+#include "ReadBackFile.h"
+#include "ReadBackState.h"
+#include "SingleAddressDialog.h"
+
+#include <wx/app.h>
+
+#include <cstdio>
+
+namespace {
+
+// The memory operate dialog's two fields, as the command line fills them.
+class CliSingleAddress : public ISingleAddressDialog {
+public:
+    CliSingleAddress(const std::string& address, const std::string& value)
+        : m_address(wxString::FromUTF8(address)), m_value(wxString::FromUTF8(value))
+    {
+    }
+    wxString GetAddressText() const override { return m_address; }
+    wxString GetValueText() const override { return m_value; }
+    void SetValueText(const wxString& text) override { m_value = text; }
+
+private:
+    wxString m_address;
+    wxString m_value;
+};
+
+// Option rows read back as one-byte runs at their addresses.
+std::vector<MemorySegment> SegmentsOfOptions(const std::vector<ShapeData>& rows)
+{
+    std::vector<MemorySegment> segments;
+    for (const ShapeData& row : rows) {
+        uint32_t address = 0;
+        uint32_t value = 0;
+        if (row.bytes.empty() || !wxString::FromUTF8(row.address).ToUInt(&address, 16) ||
+            !wxString::FromUTF8(row.bytes.front().str()).ToUInt(&value, 16))
+            continue;
+        segments.push_back({address, {static_cast<uint8_t>(value)}});
+    }
+    return segments;
+}
+
+} // namespace
+
+int CliSession::RunJobCommand()
+{
+    if (const int code = PrepareJob(); code != CliExit::kSuccess)
+        return code;
+    // Refused before the box is touched: a read to a file that cannot be
+    // chosen, or an NVR area the device does not have.
+    if (m_options.command == "read") {
+        if (!m_options.format.empty() && !ReadBackFormatNamed(m_options.format))
+            return UsageError("--format takes hex or bin");
+        if (m_options.area.rfind("nvr:", 0) == 0) {
+            const wxString name = wxString::FromUTF8(m_options.area.substr(4));
+            bool known = false;
+            std::string names;
+            for (const DeviceNVR& nvr : m_manager->CurrentDeviceDescription().nvrAreas) {
+                known = known || nvr.name == name;
+                names += (names.empty() ? "" : ", ") + nvr.name.utf8_string();
+            }
+            if (!known)
+                return UsageError("the device has no NVR area \"" + name.utf8_string() + "\"" +
+                                  (names.empty() ? std::string() : "; it has " + names));
+        }
+    }
+    if (const int code = Connect(); code != CliExit::kSuccess)
+        return code;
+    if (m_options.command == "read")
+        return RunRead();
+    if (m_options.command == "read-byte")
+        return RunSingleByte(false);
+    if (m_options.command == "write-byte")
+        return RunSingleByte(true);
+    if (m_options.command == "protect")
+        return RunProtect();
+    return RunClear();
+}
+
+int CliSession::RunRead()
+{
+    const std::string& area = m_options.area;
+    int unit = MemoryUnit::Flash;
+    wxString nvrName;
+    if (area == "eeprom") {
+        unit = MemoryUnit::Eeprom;
+    } else if (area == "options") {
+        unit = MemoryUnit::Options;
+    } else if (area.rfind("nvr:", 0) == 0) {
+        unit = MemoryUnit::Eeprom;
+        nvrName = wxString::FromUTF8(area.substr(4));
+    }
+    m_manager->SetSelectedMemoryUnit(unit);
+    m_manager->SetSelectedNvrAreaName(nvrName);
+    if (!RunEngine("read", [](ProgramManager& manager) { manager.StartReadMemUnit(); }))
+        return StopForInterrupt("read");
+    Result result = CompletedResult("read");
+    result.extra.push_back({"file", m_options.outputPath});
+    if (!result.ok) {
+        PrintResult(result);
+        return CliExit::kFailed;
+    }
+    const ProgramConfigRecord& job = m_manager->Config();
+    const std::vector<MemorySegment> segments =
+        unit == MemoryUnit::Options  ? SegmentsOfOptions(job.ProgramOptionsData)
+        : unit == MemoryUnit::Eeprom ? SegmentsOfRows(*job.ProgramEEPROMData)
+                                     : SegmentsOfRows(*job.ProgramFlashData);
+    const ReadBackFormat format = m_options.format.empty()
+                                      ? ReadBackFormatForPath(m_options.outputPath)
+                                      : *ReadBackFormatNamed(m_options.format);
+    std::string error;
+    if (!WriteReadBackFile(m_options.outputPath, format, segments, error)) {
+        result.ok = false;
+        result.message += error;
+        PrintResult(result);
+        return UsageError(error);
+    }
+    PrintResult(result);
+    return CliExit::kSuccess;
+}
+
+int CliSession::RunSingleByte(bool write)
+{
+    const char* name = write ? "write-byte" : "read-byte";
+    // The engine holds the dialog weakly; this is the only strong reference.
+    auto dialog = std::make_shared<CliSingleAddress>(m_options.address, m_options.value);
+    const SingleAddressDialogLink link = dialog;
+    const bool done = RunEngine(name, [&](ProgramManager& manager) {
+        if (write)
+            manager.StartWriteSingleAddr(link);
+        else
+            manager.StartReadSignalAddr(link);
+    });
+    if (!done)
+        return StopForInterrupt(name);
+    Result result = CompletedResult(name);
+    if (!write && result.ok) {
+        const std::string value = "0x" + dialog->GetValueText().utf8_string();
+        result.extra.push_back({"value", value});
+        if (!m_options.json)
+            std::printf("%s\n", value.c_str());
+        std::fflush(stdout);
+    }
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+int CliSession::RunProtect()
+{
+    if (!RunEngine("protect", [](ProgramManager& manager) { manager.EncryptChip(); }))
+        return StopForInterrupt("protect");
+    Result result = CompletedResult("protect");
+    // A protection carried out writes no line of its own.
+    if (result.ok && result.message.empty())
+        result.message = "Protected.";
+    else if (m_window.Declined())
+        result.message = "Not protected: the question was answered No.";
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+int CliSession::RunClear()
+{
+    if (!RunEngine("clear", [](ProgramManager& manager) { manager.StartClearTarget(); }))
+        return StopForInterrupt("clear");
+    const Result result = CompletedResult("clear");
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+bool CliSession::ReadProgrammerVersion(std::string& text)
+{
+    bool ok = false;
+    const bool done = RunEngine("version", [&](ProgramManager& manager) {
+        manager.StartReadProgrammerVersion(
+            [&](bool read, const ProgrammerVersion& version, const wxString& message) {
+                ok = read;
+                if (!read) {
+                    text = "not readable (" + message.utf8_string() + ")";
+                    return;
+                }
+                char line[64];
+                std::snprintf(line, sizeof line, "version %u.%u.%u.%u, model %02X%02X%02X%02X",
+                              version[0], version[1], version[2], version[3], version[4],
+                              version[5], version[6], version[7]);
+                text = line;
+            });
+    });
+    return done && ok;
+}
