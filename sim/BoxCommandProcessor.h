@@ -48,6 +48,9 @@ public:
     // mode entry: true for the target's own supply.
     std::optional<bool> ExternalPower() const { return m_externalPower; }
     void SetVersion(const std::array<uint8_t, 8>& version) { m_version = version; }
+    // What the version query answers: the firmware part's least significant
+    // byte goes up by one with every firmware image the box accepts.
+    const std::array<uint8_t, 8>& Version() const { return m_version; }
 
 private:
     std::vector<uint8_t> Answer(std::vector<uint8_t> bytes, uint8_t status);

@@ -26,6 +26,8 @@ public:
     void Reject() { m_rejected = true; }
     // Complete, checksum good and not rejected: ready to keep.
     bool IsAccepted() const { return m_complete && !m_rejected; }
+    // Every declared byte arrived (accepted or not).
+    bool IsComplete() const { return m_complete; }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:

@@ -61,10 +61,17 @@ void VirtualProgrammerBox::UnplugOn(uint8_t command, int times)
     m_faults.UnplugOn(command, times);
 }
 
+void VirtualProgrammerBox::UnplugOnDownloadPart(uint16_t part)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unplugOnDownloadPart = part;
+}
+
 void VirtualProgrammerBox::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.Clear();
+    m_unplugOnDownloadPart.reset();
     m_faultForNextAnswer.reset();
 }
 
@@ -120,6 +127,12 @@ void VirtualProgrammerBox::SetVersion(const std::array<uint8_t, 8>& version)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_processor.SetVersion(version);
+}
+
+std::array<uint8_t, 8> VirtualProgrammerBox::Version() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Version();
 }
 
 void VirtualProgrammerBox::OnUnplugged()
@@ -196,7 +209,11 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveCommandReport(const Hid
         m_lastLayoutFault = BoxReport::LayoutFault::Direction;
         return Refuse(report, Status::MalformedReport);
     }
-    if (m_faults.UnplugsOnCommand(header.command)) {
+    const bool partUnplugs = header.command == BoxProtocol::Command::Download &&
+                             m_unplugOnDownloadPart == header.parameter;
+    if (partUnplugs)
+        m_unplugOnDownloadPart.reset();
+    if (partUnplugs || m_faults.UnplugsOnCommand(header.command)) {
         Reply gone;
         gone.unplug = true;
         return gone;
