@@ -3,24 +3,24 @@
 #include "DeviceCatalogue.h"
 #include "HexText.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
 uint32_t Hex(const wxString& text)
 {
     uint32_t value = 0;
-    EXPECT_TRUE(ParseHexText(std::string(text.Strip(wxString::both).ToUTF8()), value))
-        << "not hexadecimal in the catalogue: " << text;
+    if (!ParseHexText(std::string(text.Strip(wxString::both).ToUTF8()), value))
+        throw std::runtime_error("not hexadecimal in the catalogue: " + text.utf8_string());
     return value;
 }
 
 uint32_t Decimal(const wxString& text)
 {
     unsigned long value = 0;
-    EXPECT_TRUE(text.ToULong(&value)) << "not decimal in the catalogue: " << text;
+    if (!text.ToULong(&value))
+        throw std::runtime_error("not decimal in the catalogue: " + text.utf8_string());
     return static_cast<uint32_t>(value);
 }
 
@@ -28,10 +28,13 @@ uint32_t Decimal(const wxString& text)
 
 VirtualChipLayout CatalogueChipLayout(const wxString& deviceName)
 {
-    const DeviceDescription description =
-        DeviceCatalogue::GetInstance().FindDescription(deviceName);
+    DeviceCatalogue& catalogue = DeviceCatalogue::GetInstance();
+    // Reads the families if nothing has yet (the main window does it at start).
+    catalogue.Select("null", wxString());
+    const DeviceDescription description = catalogue.FindDescription(deviceName);
     const DeviceCore& core = description.core;
-    EXPECT_EQ(core.deviceName, deviceName) << "the sample catalogue has no " << deviceName;
+    if (core.deviceName != deviceName)
+        throw std::runtime_error("the sample catalogue has no " + deviceName.utf8_string());
 
     VirtualChipLayout layout;
     layout.identifier = core.deviceName.utf8_string();
