@@ -282,4 +282,29 @@ TEST_F(DownloadTest, APlainEepromChipAndAFivePointZeroVoltSupply)
     m_manager->SelectDevice("QZ8N16");
 }
 
+TEST_F(DownloadTest, StartIdentifiesTheTargetTwiceBeforeItsFirstPiece)
+{
+    FullJob();
+    ASSERT_TRUE(Run([](ProgramManager& m) { m.StartBlankCheck(); }));
+    const size_t perSequence = CommandReports(CommandCode::Identify).size();
+    ASSERT_GT(perSequence, 0u);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CommandReports(CommandCode::Identify).size(), 3 * perSequence)
+        << "one sequence for the blank check, two for the download";
+}
+
+TEST(CatalogueChipLayouts, APlainEepromChipAndOneWithAMebibyteOfFlash)
+{
+    const VirtualChipLayout plain = CatalogueChipLayout("QZ8N08");
+    EXPECT_TRUE(plain.nvrSectors.empty());
+    EXPECT_EQ(plain.eeprom.size, 256u);
+    EXPECT_EQ(plain.protectionAddress, 0x08180000u);
+    const VirtualChipLayout large = CatalogueChipLayout("MR3210");
+    EXPECT_GE(large.flash.size, 1024u * 1024);
+    const VirtualChipLayout sectors = CatalogueChipLayout("QZ8N16");
+    EXPECT_EQ(sectors.nvrSectors.size(), 4u);
+    EXPECT_EQ(sectors.nvrSectors.back().size, 512u);
+    EXPECT_THROW(CatalogueChipLayout("NOSUCH"), std::runtime_error);
+}
+
 } // namespace
