@@ -5,7 +5,6 @@
 
 #include "ProgramManager.h"
 
-#include "AppPaths.h"
 #include "DeviceCommand.h"
 #include "DownloadPackages.h"
 #include "DownloadRequests.h"
@@ -46,9 +45,12 @@ void ProgramManager::StartSequence()
 
 void ProgramManager::StartFirmwareUpdate()
 {
+    UpdateManager& update = UpdateManager::GetInstance();
     FirmwareSource source;
-    source.path = UpdateManager::GetInstance().GetFirmwarePath();
-    source.fallbackPath = GetAppDir() + "app_update/firmware.hex";
+    source.path = update.GetFirmwarePath();
+    // The image an update check unpacked: the application folder's
+    // "app_update/firmware.hex".
+    source.fallbackPath = update.GetStagingFolder() + "/firmware.hex";
     Post(WorkerQueue::Program, kFirmwarePulseMs,
          new FirmwareUpdateRequest(this, Snapshot(), std::move(source)));
 }

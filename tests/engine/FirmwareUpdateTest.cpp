@@ -14,6 +14,7 @@
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,30 @@ std::string HexImage(size_t size)
     return text + ":00000001FF\n";
 }
 
+// The update manager of this process lives in a folder of its own, so that
+// test processes running side by side never clear each other's staging
+// folder.
+wxString ProcessAppDir()
+{
+    static const wxString folder = wxFileName::GetTempDir() + "/velk-engine-firmware-" +
+                                   wxString::Format("%lu", wxGetProcessId()) + "/";
+    return folder;
+}
+
 class FirmwareUpdateTest : public EngineTest {
 protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SetAppDirForTesting(ProcessAppDir());
+        m_keptPath = UpdateManager::GetInstance().GetFirmwarePath();
+    }
+
     void TearDown() override
     {
         UpdateManager::GetInstance().SetFirmwarePath(m_keptPath);
+        SetAppDirForTesting("");
+        wxFileName::Rmdir(ProcessAppDir(), wxPATH_RMDIR_RECURSIVE);
         EngineTest::TearDown();
     }
 
@@ -75,7 +95,7 @@ protected:
     }
 
     ScratchFolder m_scratch;
-    const wxString m_keptPath = UpdateManager::GetInstance().GetFirmwarePath();
+    wxString m_keptPath;
 };
 
 TEST_F(FirmwareUpdateTest, AHundredBytesGoAsTwoSegmentsInPiecesOf64And60)
@@ -140,7 +160,7 @@ TEST_F(FirmwareUpdateTest, OnlyAWholeImageIsSent)
 TEST_F(FirmwareUpdateTest, TheStagingFolderImageIsTheFallbackAndIsClearedAfterwards)
 {
     UpdateManager::GetInstance().SetFirmwarePath(m_scratch.PathOf("absent.hex"));
-    const wxString staging = GetAppDir() + "app_update";
+    const wxString staging = UpdateManager::GetInstance().GetStagingFolder();
     ASSERT_TRUE(wxFileName::Mkdir(staging, 0755, wxPATH_MKDIR_FULL));
     wxFile(staging + "/firmware.hex", wxFile::write).Write(HexImage(40));
     ASSERT_TRUE(Update());
