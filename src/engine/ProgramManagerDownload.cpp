@@ -249,9 +249,13 @@ bool ProgramManager::SendFirmwarePackage(OperationState& state, const std::vecto
 {
     // Closing before the first piece leaves the firmware as it is; once a
     // piece is sent, the transfer is finished (each block has its time limit).
-    if (IsStopping())
-        return false;
+    // The mark is set before the check: either this sees the close, or the
+    // close sees the mark and tells the user why it waits.
     m_firmwareTransferRunning = true;
+    if (IsStopping()) {
+        m_firmwareTransferRunning = false;
+        return false;
+    }
     const bool sent = ForEachPiece(package, [&](uint16_t length, const uint8_t* piece) {
         if (!DeviceWrite(CommandCode::FirmwarePiece, 0, 0, length, piece)) {
             state.message += "Failed to Firmware Update.\n";
