@@ -294,7 +294,7 @@ uint8_t BoxCommandProcessor::EndMarker(const Header& header, const std::vector<u
         return Status::MalformedReport;
     if (header.command == Command::Download)
         m_transfers.EndDownload();
-    else if (header.command == Command::FirmwarePiece)
-        m_transfers.EndFirmware();
+    else if (header.command == Command::FirmwarePiece && m_transfers.EndFirmware())
+        ++m_version[0]; // the new firmware reports itself as the next version
     return Status::Ok;
 }

@@ -50,6 +50,9 @@ public:
     void SetVersion(const std::array<uint8_t, 8>& version) { m_version = version; }
     // How many times the host had the target reset (clear target).
     uint64_t TargetResets() const { return m_targetResets; }
+    // What the version query answers: the firmware part's least significant
+    // byte goes up by one with every firmware image the box accepts.
+    const std::array<uint8_t, 8>& Version() const { return m_version; }
 
 private:
     std::vector<uint8_t> Answer(std::vector<uint8_t> bytes, uint8_t status);

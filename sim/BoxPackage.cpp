@@ -49,6 +49,33 @@ uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t offset)
     return value;
 }
 
+InformationRecord DecodeInformation(const std::vector<uint8_t>& record)
+{
+    InformationRecord info;
+    auto byte = [&](size_t offset) -> uint8_t {
+        return offset < record.size() ? record[offset] : 0;
+    };
+    for (size_t i = 0; i < 8 && byte(i) != 0; ++i)
+        info.deviceType += static_cast<char>(byte(i));
+    info.externalPower = byte(8);
+    info.selection = byte(9);
+    info.operation = byte(10);
+    info.reserved11 = byte(11);
+    info.programTimes = ReadLe32(record, 12);
+    info.specifiedAddress = ReadLe32(record, 16);
+    info.specifiedData = ReadLe32(record, 20);
+    info.optionSize = ReadLe32(record, kOptionSizeOffset);
+    info.eepromSize = ReadLe32(record, kEepromSizeOffset);
+    info.flashSize = ReadLe32(record, kFlashSizeOffset);
+    info.eepromStart = ReadLe32(record, 36);
+    info.flashStart = ReadLe32(record, 40);
+    info.voltageTenths = byte(44);
+    info.voltageUnits = byte(45);
+    info.chipBits = byte(46);
+    info.reserved47 = byte(47);
+    return info;
+}
+
 std::optional<uint64_t> DeclaredSize(Layout layout, const std::vector<uint8_t>& received)
 {
     switch (layout) {

@@ -47,6 +47,8 @@ uint8_t BoxTransfers::DownloadPiece(uint16_t part, const std::vector<uint8_t>& p
     // A piece of another part than the one in flight starts that part afresh:
     // the host abandoned the earlier transfer without its end marker.
     if (!m_download || m_downloadPart != part) {
+        if (m_download)
+            CloseDownload(PartArrival::Outcome::Incomplete);
         m_download.emplace(LayoutOfPart(part));
         m_downloadPart = part;
     }
@@ -88,8 +90,20 @@ std::optional<std::vector<uint8_t>>& BoxTransfers::Stored(uint16_t part)
 
 void BoxTransfers::EndDownload()
 {
-    if (m_download && m_download->IsAccepted())
+    if (!m_download)
+        return;
+    if (m_download->IsAccepted()) {
         Stored(m_downloadPart) = m_download->Bytes();
+        CloseDownload(PartArrival::Outcome::Stored);
+        return;
+    }
+    CloseDownload(m_download->IsComplete() ? PartArrival::Outcome::Refused
+                                           : PartArrival::Outcome::Incomplete);
+}
+
+void BoxTransfers::CloseDownload(PartArrival::Outcome outcome)
+{
+    m_job.arrivals.push_back({m_downloadPart, outcome});
     m_download.reset();
 }
 
@@ -100,15 +114,18 @@ uint8_t BoxTransfers::FirmwarePiece(const std::vector<uint8_t>& piece)
     return StatusOf(m_firmwareTransfer->Append(piece));
 }
 
-void BoxTransfers::EndFirmware()
+bool BoxTransfers::EndFirmware()
 {
-    if (m_firmwareTransfer && m_firmwareTransfer->IsAccepted())
+    const bool accepted = m_firmwareTransfer && m_firmwareTransfer->IsAccepted();
+    if (accepted)
         m_firmware = m_firmwareTransfer->Bytes();
     m_firmwareTransfer.reset();
+    return accepted;
 }
 
 void BoxTransfers::Abort()
 {
-    m_download.reset();
+    if (m_download)
+        CloseDownload(PartArrival::Outcome::Incomplete);
     m_firmwareTransfer.reset();
 }

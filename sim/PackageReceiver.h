@@ -26,11 +26,19 @@ public:
     void Reject() { m_rejected = true; }
     // Complete, checksum good and not rejected: ready to keep.
     bool IsAccepted() const { return m_complete && !m_rejected; }
+    // Every declared byte arrived (accepted or not).
+    bool IsComplete() const { return m_complete; }
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
 private:
+    // The declared size so far; a data package's segment headers are walked
+    // once each as they arrive, not from the start with every piece.
+    std::optional<uint64_t> DeclaredSize();
+
     const BoxPackage::Layout m_layout;
     std::vector<uint8_t> m_bytes;
+    uint64_t m_nextSegment = 8; // offset of the first data segment not yet walked
+    uint32_t m_segmentsWalked = 0;
     bool m_complete = false;
     bool m_rejected = false;
     Outcome m_failure = Outcome::Incomplete; // the first failure, repeated from then on

@@ -61,10 +61,17 @@ void VirtualProgrammerBox::UnplugOn(uint8_t command, int times)
     m_faults.UnplugOn(command, times);
 }
 
+void VirtualProgrammerBox::UnplugOnDownloadPart(uint16_t part)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unplugOnDownloadPart = part;
+}
+
 void VirtualProgrammerBox::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.Clear();
+    m_unplugOnDownloadPart.reset();
     m_faultForNextAnswer.reset();
 }
 
@@ -126,6 +133,12 @@ uint64_t VirtualProgrammerBox::TargetResets() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_processor.TargetResets();
+}
+
+std::array<uint8_t, 8> VirtualProgrammerBox::Version() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.Version();
 }
 
 void VirtualProgrammerBox::OnUnplugged()
@@ -202,7 +215,11 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::ReceiveCommandReport(const Hid
         m_lastLayoutFault = BoxReport::LayoutFault::Direction;
         return Refuse(report, Status::MalformedReport);
     }
-    if (m_faults.UnplugsOnCommand(header.command)) {
+    const bool partUnplugs = header.command == BoxProtocol::Command::Download &&
+                             m_unplugOnDownloadPart == header.parameter;
+    if (partUnplugs)
+        m_unplugOnDownloadPart.reset();
+    if (partUnplugs || m_faults.UnplugsOnCommand(header.command)) {
         Reply gone;
         gone.unplug = true;
         return gone;

@@ -32,6 +32,8 @@
 //   FailFirstIdentification()  the next identification gets no answer
 //   UnplugOn(cmd)              the box is pulled out when a command report
 //                              of `cmd` arrives, before it is carried out
+//   UnplugOnDownloadPart(p)    the box is pulled out when the first piece of
+//                              download part p arrives
 //   UnplugOnReport(n)          the box is pulled out when the n-th report from
 //                              now arrives, before it can answer
 //   Unplug() / Plug()          between blocks, from the test
@@ -59,6 +61,7 @@ public:
     void FailFirstIdentification();
     void UnplugOnReport(size_t reportsFromNow);
     void UnplugOn(uint8_t command, int times = 1);
+    void UnplugOnDownloadPart(uint16_t part);
     void ClearFaults();
 
     // Copies, so a test can look at them while the host works.
@@ -74,6 +77,7 @@ public:
     void SetVersion(const std::array<uint8_t, 8>& version);
     // How many times the target was reset by a clear target command.
     uint64_t TargetResets() const;
+    std::array<uint8_t, 8> Version() const;
 
 protected:
     void OnOutputReport(const HidReport& report) override;
@@ -111,6 +115,7 @@ private:
     // A fault of a write command, waiting for the status query it affects.
     std::optional<BoxFaultPlan::Verdict> m_faultForNextAnswer;
     uint64_t m_receivedReports = 0;
+    std::optional<uint16_t> m_unplugOnDownloadPart;
     std::chrono::milliseconds m_reportDelay{0};
     BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;
 };

@@ -62,7 +62,10 @@ void GuardedRequest::Execute()
         return;
     }
     DeviceSession session(m_owner);
-    if (!m_owner->Connect(m_state)) {
+    bool connected = m_owner->Connect(m_state);
+    for (int run = 1; connected && run < ConnectionSequences(); ++run)
+        connected = m_owner->Connect(m_state);
+    if (!connected) {
         m_state.message = "The target disconnected.";
         // A box that is there but cannot be opened needs the user, not a
         // replug: say how to give access, as the connection does.

@@ -33,6 +33,8 @@ public:
 
 protected:
     virtual bool Run(OperationState& state) = 0;
+    // How many times the connection sequence runs before the operation.
+    virtual int ConnectionSequences() const { return 1; }
     OperationState m_state;
 };
 

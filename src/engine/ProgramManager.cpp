@@ -172,6 +172,9 @@ void ProgramManager::Shutdown()
     if (m_stopping.exchange(true))
         return;
     m_pulseTimer.Stop();
+    // A firmware transfer is finished, not cut: closing waits for it.
+    if (m_window && FirmwareUpdateRunning())
+        m_window->Log(kFinishingFirmwareText, LevelWarning);
     m_window = nullptr;
     m_workers->Stop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceRecords.h"
+#include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationState.h"
 #include "ProgramConfigRecord.h"
@@ -46,6 +47,9 @@ public:
         "USB identifier 0483:E75E (lsusb).";
     // A sector erase with no sector chosen.
     static constexpr const char* kNoSectorChosenText = "No sector was chosen to erase.\n";
+    // Told when the window closes during a firmware transfer.
+    static constexpr const char* kFinishingFirmwareText =
+        "The programmer's firmware update is finished before the program ends.";
     // Pause before the second identification attempt.
     static constexpr std::chrono::milliseconds kIdentifyRetryPause{2000};
 
@@ -169,6 +173,31 @@ public:
     void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
     void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
 
+    // ---- Programmer download and firmware update -------------------------------
+    // GUI thread: hand the whole job to the box; replace the box's firmware
+    // with the image the update manager names (taken now).
+    void StartSequence();
+    void StartFirmwareUpdate();
+    // Worker side. Each request looks the description up once and builds its
+    // own record; the manager keeps neither.
+    bool DoStartDownload(OperationState& state, DownloadRecordBytes& record);
+    bool DownloadPart(OperationState& state, uint16_t part, const DeviceDescription& description,
+                      DownloadRecordBytes& record);
+    // The data package of `rows` for `area` (2 EEPROM, 3 Flash) with the range
+    // test against the chip; its size, 0 on failure.
+    size_t BuildPackage(OperationState& state, const RowList& rows, uint16_t area,
+                        const DeviceDescription& description, std::vector<uint8_t>& package);
+    size_t BuildOptionPackage(OperationState& state, const DeviceDescription& description,
+                              std::vector<uint8_t>& package);
+    bool BuildInfoRecord(OperationState& state, const DeviceDescription& description,
+                         DownloadRecordBytes& record);
+    bool DownloadBlock(OperationState& state, uint16_t part, uint16_t length, const uint8_t* bytes);
+    bool DownloadEnd(OperationState& state);
+    bool DoFirmwareUpdate(OperationState& state, const FirmwareSource& source);
+    // GUI thread: completions.
+    void OnStartDone(bool ok, const OperationState& state);
+    void OnFirmwareUpdateDone(bool ok, const OperationState& state);
+
     // Worker threads only: shows a question on the GUI thread and waits for the
     // answer. Gives `answerIfClosing` at once when the application is closing.
     int AskUser(const std::function<int(IEngineWindow&)>& question, int answerIfClosing);
@@ -291,8 +320,16 @@ private:
     // The single-address operations' common steps.
     bool SingleAddressOf(OperationState& state, const SingleAddressState& single,
                          const char* operation, uint32_t& address);
+    // Download and firmware helpers (worker side).
+    bool SendDownloadPackage(OperationState& state, uint16_t part,
+                             const std::vector<uint8_t>& package);
+    bool SendFirmwarePackage(OperationState& state, const std::vector<uint8_t>& package);
+    bool FirmwareUpdateRunning() const { return m_firmwareTransferRunning.load(); }
 
     static ProgramManager* s_instance;
+    // Set while firmware pieces are on their way: closing then waits for the
+    // transfer, as a box left with half a firmware may not start again.
+    std::atomic<bool> m_firmwareTransferRunning{false};
 
     IEngineWindow* m_window = nullptr;
     std::atomic<bool> m_stopping{false};

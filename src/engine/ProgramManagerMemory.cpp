@@ -6,6 +6,7 @@
 
 #include "DeviceCommand.h"
 #include "HexText.h"
+#include "OptionValue.h"
 
 #include <algorithm>
 #include <array>
@@ -407,23 +408,10 @@ bool ProgramManager::ProgramOptions(OperationState& state)
         uint32_t address = 0;
         if (!ReadAddress(row.address, address, state.message))
             return false;
+        // The download to the box chooses the byte by the same rule.
         uint32_t value = 0;
-        if (row.literal) {
-            if (row.bytes.empty() || !ParseHexText(row.bytes.front(), value)) {
-                state.message += wxString::Format(
-                    "Invalid value \"%s\" for %s.\n",
-                    row.bytes.empty() ? std::string() : row.bytes.front().str(), row.name);
-                return false;
-            }
-        } else {
-            for (const DeviceOptions& option : description.options) {
-                if (option.name == wxString::FromUTF8(row.name) && row.choice >= 0 &&
-                    option.values.size() > static_cast<size_t>(row.choice)) {
-                    value = option.values[static_cast<size_t>(row.choice)];
-                    break;
-                }
-            }
-        }
+        if (!ChosenOptionValue(row, description, value, state.message))
+            return false;
         const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
         if (!WriteBlock(state, MemoryArea::Options, address, 1, &byte))
             return false;

@@ -1,0 +1,217 @@
+// Replacing the box's firmware: the image the update manager names, checked
+// whole before a piece is sent, then sent as one data package in pieces of at
+// most 64 bytes. The box keeps an image only when it arrived whole with a good
+// checksum and its end marker, and then reports the next version.
+
+#include "AppPaths.h"
+#include "BoxPackage.h"
+#include "BoxReport.h"
+#include "DeviceCommand.h"
+#include "EngineFixture.h"
+#include "ScratchFolder.h"
+#include "UpdateManager.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An Intel HEX image of `size` bytes from address 0 (counting up from 1) in
+// rows of 16, the last one shorter.
+std::string HexImage(size_t size)
+{
+    std::string text;
+    char line[80];
+    for (size_t offset = 0; offset < size; offset += 16) {
+        const size_t length = std::min<size_t>(16, size - offset);
+        uint32_t sum = static_cast<uint32_t>(length + (offset >> 8) + (offset & 0xFF));
+        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(length),
+                      static_cast<unsigned>(offset));
+        text += line;
+        for (size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<uint8_t>(offset + i + 1);
+            sum += byte;
+            std::snprintf(line, sizeof line, "%02X", byte);
+            text += line;
+        }
+        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return text + ":00000001FF\n";
+}
+
+// The update manager of this process lives in a folder of its own, so that
+// test processes running side by side never clear each other's staging
+// folder.
+wxString ProcessAppDir()
+{
+    static const wxString folder = wxFileName::GetTempDir() + "/velk-engine-firmware-" +
+                                   wxString::Format("%lu", wxGetProcessId()) + "/";
+    return folder;
+}
+
+class FirmwareUpdateTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        SetAppDirForTesting(ProcessAppDir());
+        m_keptPath = UpdateManager::GetInstance().GetFirmwarePath();
+    }
+
+    void TearDown() override
+    {
+        UpdateManager::GetInstance().SetFirmwarePath(m_keptPath);
+        SetAppDirForTesting("");
+        wxFileName::Rmdir(ProcessAppDir(), wxPATH_RMDIR_RECURSIVE);
+        EngineTest::TearDown();
+    }
+
+    void UseImage(const std::string& text)
+    {
+        UpdateManager::GetInstance().SetFirmwarePath(m_scratch.Write("fw-2.0.0.1.hex", text));
+    }
+
+    bool Update()
+    {
+        return Run([](ProgramManager& m) { m.StartFirmwareUpdate(); });
+    }
+
+    std::vector<BoxReport::Header> FirmwareBlocks() const
+    {
+        std::vector<BoxReport::Header> headers;
+        for (const HidReport& report : CommandReports(CommandCode::FirmwarePiece))
+            headers.push_back(BoxReport::DecodeHeader(report));
+        return headers;
+    }
+
+    ScratchFolder m_scratch;
+    wxString m_keptPath;
+};
+
+TEST_F(FirmwareUpdateTest, AHundredBytesGoAsTwoSegmentsInPiecesOf64And60)
+{
+    UseImage(HexImage(100));
+    const std::array<uint8_t, 8> before = Box().Version();
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(LastLog().level, LevelSuccess) << LastLog().text;
+    EXPECT_EQ(LastLog().text, "") << "a clean update says nothing";
+
+    const std::vector<BoxReport::Header> blocks = FirmwareBlocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].length, 64);
+    EXPECT_EQ(blocks[1].length, 60);
+    EXPECT_EQ(blocks[2].parameter, kEndMarkerParameter);
+    for (const BoxReport::Header& block : blocks)
+        EXPECT_EQ(block.address, 0u) << "the segments say where the bytes go";
+
+    const std::optional<std::vector<uint8_t>> image = Box().Firmware();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), 124u);
+    const std::vector<BoxPackage::Segment> segments = BoxPackage::Segments(*image);
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].address, 0u);
+    EXPECT_EQ(segments[0].bytes.size(), 64u);
+    EXPECT_EQ(segments[1].address, 64u);
+    EXPECT_EQ(segments[1].bytes.size(), 36u);
+    EXPECT_EQ(segments[1].bytes.back(), 100);
+    EXPECT_EQ(Box().Version()[0], before[0] + 1) << "the new firmware answers the version query";
+}
+
+TEST_F(FirmwareUpdateTest, OnlyAWholeImageIsSent)
+{
+    struct Case {
+        const char* what;
+        bool present;
+        std::string image;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file here nor in the staging folder", false, "", "Firmware File dones't existed."},
+        {"an empty file", true, "", "Failed to load Firmware File. The file is empty."},
+        {"a broken record after good ones", true, HexImage(32) + ":10000000ZZ\n",
+         "Failed to load Firmware File. A record is malformed"},
+        {"no data at all", true, ":00000001FF\n",
+         "Failed to load Firmware File. The image holds no data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.present)
+            UseImage(c.image);
+        else
+            UpdateManager::GetInstance().SetFirmwarePath(m_scratch.PathOf("absent.hex"));
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(LastLog().text.rfind(c.message, 0), 0u) << LastLog().text;
+        EXPECT_TRUE(FirmwareBlocks().empty());
+        EXPECT_FALSE(Box().Firmware());
+    }
+}
+
+TEST_F(FirmwareUpdateTest, TheStagingFolderImageIsTheFallbackAndIsClearedAfterwards)
+{
+    UpdateManager::GetInstance().SetFirmwarePath(m_scratch.PathOf("absent.hex"));
+    const wxString staging = UpdateManager::GetInstance().GetStagingFolder();
+    ASSERT_TRUE(wxFileName::Mkdir(staging, 0755, wxPATH_MKDIR_FULL));
+    wxFile(staging + "/firmware.hex", wxFile::write).Write(HexImage(40));
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(LastLog().level, LevelSuccess) << LastLog().text;
+    ASSERT_TRUE(Box().Firmware());
+    EXPECT_EQ(Box().Firmware()->size(), 8u + 8 + 40);
+    EXPECT_FALSE(wxDirExists(staging)) << "the update's leftovers are removed";
+}
+
+TEST_F(FirmwareUpdateTest, ARefusedPieceEndsTheUpdateAndTheBoxKeepsItsFirmware)
+{
+    UseImage(HexImage(300));
+    const std::array<uint8_t, 8> before = Box().Version();
+    Box().InjectStatus(CommandCode::FirmwarePiece, BoxProtocol::Status::ChecksumMismatch, 1);
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(LastLog().text, "Failed to Firmware Update. Error Code: 08.\n");
+    EXPECT_EQ(LastLog().level, LevelError);
+    EXPECT_EQ(FirmwareBlocks().size(), 1u) << "no piece after the refused one, no end marker";
+    EXPECT_FALSE(Box().Firmware());
+    EXPECT_EQ(Box().Version(), before);
+}
+
+TEST_F(FirmwareUpdateTest, ClosingDuringTheTransferFinishesItAndSaysSo)
+{
+    Box().SetReportDelay(1ms);
+    UseImage(HexImage(4096)); // 65 pieces
+    m_manager->StartFirmwareUpdate();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Box().WrittenCount() < 40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    m_manager->Shutdown();
+    ASSERT_TRUE(Box().Firmware()) << "the transfer was finished before the close returned";
+    EXPECT_EQ(Box().Firmware()->size(), 8u + 64 * (8 + 64));
+    ASSERT_FALSE(m_window.logLines.empty());
+    EXPECT_EQ(m_window.logLines.back().text, ProgramManager::kFinishingFirmwareText);
+    EXPECT_EQ(m_window.logLines.back().level, LevelWarning);
+}
+
+TEST_F(FirmwareUpdateTest, ClosingWhileTheBoxIsSilentGivesUpAfterTheBlockTimeLimit)
+{
+    Box().SetReportDelay(1ms);
+    UseImage(HexImage(4096));
+    m_manager->StartFirmwareUpdate();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Box().WrittenCount() < 40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    Box().NoAnswerTo(CommandCode::FirmwarePiece);
+    const auto started = std::chrono::steady_clock::now();
+    m_manager->Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_FALSE(Box().Firmware());
+}
+
+} // namespace
