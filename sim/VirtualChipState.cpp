@@ -134,6 +134,7 @@ bool SaveVirtualChipState(const VirtualChipState& state, const std::string& path
     root["format"] = kFormat;
     root["layout"] = LayoutToJson(layout);
     root["inProgramMode"] = state.inProgramMode;
+    root["firmwareBytes"] = Json::UInt64(state.firmwareBytes);
     for (const AreaKey& area : kAreas) {
         const VirtualMemoryRange& range = layout.*area.range;
         root[area.key] = range.size == 0
@@ -176,7 +177,8 @@ std::optional<VirtualChipState> LoadVirtualChipState(const std::string& path, st
         return std::nullopt;
     }
     VirtualChipState state{VirtualChip(LayoutFromJson(root["layout"])),
-                           root["inProgramMode"].asBool()};
+                           root["inProgramMode"].asBool(),
+                           static_cast<size_t>(root["firmwareBytes"].asUInt64())};
     const VirtualChipLayout& layout = state.chip.Layout();
     for (const AreaKey& area : kAreas) {
         const VirtualMemoryRange& range = layout.*area.range;

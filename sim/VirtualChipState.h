@@ -9,10 +9,13 @@
 // run can program it and the next read it back. The file holds the chip's
 // layout and its memories (JSON, the memories as hexadecimal text), and what
 // the box was doing when the file was written: whether it was left in
-// program mode.
+// program mode, and how much firmware it took.
 struct VirtualChipState {
     VirtualChip chip;
     bool inProgramMode = false;
+    // The size of the firmware the box took in the run that wrote the file
+    // (0: none); a box starts each run with its own firmware.
+    size_t firmwareBytes = 0;
 };
 
 // Writes the state to `path` through a temporary file and a rename, so an

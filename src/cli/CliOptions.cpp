@@ -7,8 +7,8 @@ namespace {
 
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
-const char* const kOtherCommands[] = {"list",       "identify", "read", "read-byte",
-                                      "write-byte", "protect",  "clear"};
+const char* const kOtherCommands[] = {"list",    "identify", "read",     "read-byte", "write-byte",
+                                      "protect", "clear",    "download", "firmware"};
 
 bool IsCommand(const std::string& word)
 {
@@ -21,7 +21,8 @@ bool IsCommand(const std::string& word)
 bool NeedsJob(const std::string& command)
 {
     return IsDeviceOperation(command) || command == "read" || command == "read-byte" ||
-           command == "write-byte" || command == "protect" || command == "clear";
+           command == "write-byte" || command == "protect" || command == "clear" ||
+           command == "download";
 }
 
 // Splits "--name=value" into its two parts; the value stays empty otherwise.
@@ -122,6 +123,8 @@ private:
             Value(name, inlineValue, m_options.address);
         } else if (name == "--value") {
             Value(name, inlineValue, m_options.value);
+        } else if (name == "--file") {
+            Value(name, inlineValue, m_options.firmwarePath);
         } else if (name == "--memory") {
             if (Value(name, inlineValue, value))
                 ReadMemories(value);
@@ -223,6 +226,8 @@ private:
             options.error = options.command + " needs --address ADDRESS";
         else if (options.command == "write-byte" && options.value.empty())
             options.error = "write-byte needs --value VALUE";
+        else if (options.command == "firmware" && options.firmwarePath.empty())
+            options.error = "firmware needs --file FILE";
     }
 
     const std::vector<std::string>& m_arguments;
@@ -258,6 +263,10 @@ Commands:
   write-byte           write --value into the Flash byte at --address
   protect              protect the chip against reading (asks: answer with --yes)
   clear                clear the target
+  download             download the whole job into the programmer, which then
+                       programs targets by itself
+  firmware             replace the programmer's firmware with --file FILE (Intel HEX
+                       or binary); once it has begun, Ctrl-C lets it finish
   blank                blank check of the selected memories
   erase                erase the selected memories
   program              program the selected memories
@@ -288,6 +297,7 @@ Job options:
   --format FORMAT      the read file's format: hex or bin
   --address ADDRESS    read-byte, write-byte: the Flash address, hexadecimal
   --value VALUE        write-byte: the byte, hexadecimal (decimal when not hexadecimal)
+  --file FILE          firmware: the firmware image
 
 Exit codes:
   0    success
@@ -295,7 +305,8 @@ Exit codes:
   2    a usage error, or a file or device name that cannot be used
   3    no programmer found, or no permission to open it (install the udev rule
        70-velkprog.rules from the installation's udev/ folder)
-  130  stopped by Ctrl-C: the current block ends and program mode is left;
-       a second Ctrl-C within a second ends at once
+  130  stopped by Ctrl-C: the current block ends and program mode is left (a
+       firmware transfer that has begun is finished first); a second Ctrl-C
+       within a second ends at once
 )";
 }

@@ -47,6 +47,8 @@ struct CliOptions {
     // read-byte and write-byte: the address and the value, as typed.
     std::string address;
     std::string value;
+    // firmware: the image to send to the programmer.
+    std::string firmwarePath;
 
     // What a parse found wrong; empty when the command line is usable.
     std::string error;

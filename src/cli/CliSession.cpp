@@ -115,6 +115,8 @@ int CliSession::Run()
         code = RunIdentify();
     else if (IsDeviceOperation(m_options.command))
         code = RunOperations();
+    else if (m_options.command == "firmware")
+        code = RunFirmware();
     else
         code = RunJobCommand();
     if (m_touchedBox)
@@ -161,7 +163,9 @@ void CliSession::SaveVirtualState()
     if (!m_bench || m_options.virtualStatePath.empty())
         return;
     std::string error;
-    const VirtualChipState state{m_bench->box->Chip(), m_bench->box->InProgramMode()};
+    const std::optional<std::vector<uint8_t>> firmware = m_bench->box->Firmware();
+    const VirtualChipState state{m_bench->box->Chip(), m_bench->box->InProgramMode(),
+                                 firmware ? firmware->size() : 0};
     if (!SaveVirtualChipState(state, m_options.virtualStatePath, error))
         std::fprintf(stderr, "velkprog-cli: the virtual chip was not kept: %s\n", error.c_str());
 }

@@ -49,6 +49,8 @@ private:
     int RunSingleByte(bool write);
     int RunProtect();
     int RunClear();
+    int RunDownload();
+    int RunFirmware();
     // The programmer's version as text; false when it could not be read.
     bool ReadProgrammerVersion(std::string& text);
 

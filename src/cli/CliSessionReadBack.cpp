@@ -8,8 +8,10 @@
 #include "ReadBackFile.h"
 #include "ReadBackState.h"
 #include "SingleAddressDialog.h"
+#include "UpdateManager.h"
 
 #include <wx/app.h>
+#include <wx/filename.h>
 
 #include <cstdio>
 
@@ -80,7 +82,37 @@ int CliSession::RunJobCommand()
         return RunSingleByte(true);
     if (m_options.command == "protect")
         return RunProtect();
+    if (m_options.command == "download")
+        return RunDownload();
     return RunClear();
+}
+
+int CliSession::RunDownload()
+{
+    if (!RunEngine("download", [](ProgramManager& manager) { manager.StartSequence(); }))
+        return StopForInterrupt("download");
+    const Result result = CompletedResult("download");
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+int CliSession::RunFirmware()
+{
+    wxFileName image(wxString::FromUTF8(m_options.firmwarePath));
+    if (!image.FileExists())
+        return UsageError("the firmware file \"" + m_options.firmwarePath + "\" does not exist");
+    image.MakeAbsolute();
+    UpdateManager::GetInstance().SetFirmwarePath(image.GetFullPath());
+    if (const int code = Connect(); code != CliExit::kSuccess)
+        return code;
+    if (!RunEngine("firmware", [](ProgramManager& manager) { manager.StartFirmwareUpdate(); }))
+        return StopForInterrupt("firmware");
+    Result result = CompletedResult("firmware");
+    // A finished update writes no text of its own.
+    if (result.ok && result.message.find_first_not_of("\n") == std::string::npos)
+        result.message = "The programmer's firmware is updated.";
+    PrintResult(result);
+    return result.ok ? CliExit::kSuccess : CliExit::kFailed;
 }
 
 int CliSession::RunRead()

@@ -30,7 +30,9 @@ void CliWindow::Print(const wxString& text)
 
 void CliWindow::Log(const wxString& text, LogLevel level)
 {
-    Print(text);
+    // Some successes are reported with no text at all.
+    if (!text.empty())
+        Print(text);
     m_message += text.utf8_string();
     if (level == LevelError)
         m_anyError = true;

@@ -252,6 +252,8 @@ bool ProgramManager::SendFirmwarePackage(OperationState& state, const std::vecto
     // The mark is set before the check: either this sees the close, or the
     // close sees the mark and tells the user why it waits.
     m_firmwareTransferRunning = true;
+    PlanBlocks(state,
+               (package.size() + DownloadLayout::kPieceSize - 1) / DownloadLayout::kPieceSize);
     if (IsStopping()) {
         m_firmwareTransferRunning = false;
         return false;
@@ -266,6 +268,7 @@ bool ProgramManager::SendFirmwarePackage(OperationState& state, const std::vecto
             state.message += "Failed to Firmware Update." + status;
             return false;
         }
+        BlockDone(state, length);
         return true;
     });
     bool ended = false;
@@ -291,6 +294,8 @@ void ProgramManager::OnFirmwareUpdateDone(bool ok, const OperationState& state)
 {
     StopProgressPulse();
     ApplyState(state);
+    if (m_window)
+        m_window->ShowOperationTotals(state.progress.totals);
     Report(ok, state.message);
     UpdateManager::GetInstance().RemoveLeftovers();
 }

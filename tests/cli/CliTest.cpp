@@ -240,6 +240,7 @@ TEST_F(CliTest, UnusableInputExitsTwoWithAClearMessageAndTouchesNothing)
          "has no choice \"3.3 V\""},
         {"an unknown command", {"flash-it", "--device", "QZ8N16"}, "unknown command"},
         {"an operation without a job", {"program"}, "needs --job FILE or --device NAME"},
+        {"a missing firmware file", {"firmware", "--file", PathOf("absent.hex")}, "does not exist"},
         {"a read without a file", {"read", "--device", "QZ8N16"}, "read needs the file"},
         {"an unknown NVR area",
          {"read", "--device", "QZ8N16", "--area", "nvr:NVR9", PathOf("n.bin")},
@@ -293,6 +294,21 @@ TEST_F(CliTest, AJobNamedWithoutAFolderComesFromTheInstallation)
     ASSERT_TRUE(state);
     EXPECT_EQ((std::vector<uint8_t>{0x10, 0x11, 0x12}),
               state->chip.Read(ChipArea::Eeprom, 0x08100000, 3));
+}
+
+TEST_F(CliTest, DownloadTheJobAndUpdateTheFirmware)
+{
+    ASSERT_EQ(0, m_cli.Run(Fast({"--json", "download", "--job", "qz8n16-demo.pcf"})))
+        << m_cli.Errors();
+    EXPECT_NE(std::string::npos, m_cli.Output().find("Successful to download datas."))
+        << m_cli.Output();
+
+    const std::string firmware = HexOf("firmware.hex", Pattern(4096, 9), kFlashBase);
+    ASSERT_EQ(0, m_cli.Run(Fast({"--json", "firmware", "--file", firmware}))) << m_cli.Errors();
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, results.size()) << m_cli.Output();
+    EXPECT_TRUE(results[0]["ok"].asBool());
+    EXPECT_GT(State()->firmwareBytes, 4096u);
 }
 
 TEST_F(CliTest, NoProgrammerExitsThreeWithTheHint)
@@ -364,6 +380,27 @@ TEST_F(CliInterruptTest, CtrlCStopsAfterTheCurrentBlockAndLeavesProgramMode)
     EXPECT_EQ("program", results[0]["operation"].asString());
     EXPECT_FALSE(results[0]["ok"].asBool());
     EXPECT_GT(results[0]["bytes"].asUInt64(), 0u);
+}
+
+TEST_F(CliInterruptTest, CtrlCLetsAFirmwareTransferThatHasBegunFinish)
+{
+    // 64 KiB at USB full-speed pace: about four seconds of pieces.
+    const std::string firmware = HexOf("firmware.hex", Pattern(64 * 1024, 10), kFlashBase);
+    ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "firmware", "--file", firmware}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    m_cli.Signal(SIGINT);
+
+    EXPECT_EQ(130, m_cli.Wait());
+    EXPECT_NE(std::string::npos,
+              m_cli.Errors().find(
+                  "The programmer's firmware update is finished before the program ends."))
+        << m_cli.Errors();
+    // The whole image reached the box, not the part sent before Ctrl-C.
+    EXPECT_GT(State()->firmwareBytes, 64u * 1024);
 }
 
 TEST_F(CliInterruptTest, ASecondCtrlCWithinASecondEndsAtOnce)
