@@ -2,6 +2,7 @@
 // process against the virtual box, whose chip is kept in a state file between
 // runs, so each run's effect on the chip can be read back here.
 
+#include "CatalogueChipLayout.h"
 #include "CliProcess.h"
 #include "ScratchFolder.h"
 #include "VirtualChipState.h"
@@ -328,13 +329,12 @@ class CliInterruptTest : public CliTest {
 protected:
     static constexpr uint32_t kLargeFlash = 1024 * 1024;
 
-    // A chip with 1 MiB of Flash at 0, which no description in the catalogue
-    // names, so the image is held against the box alone.
+    // The catalogue's MR3210, with 1 MiB of Flash at 0, in the box.
     void SetUp() override
     {
-        VirtualChipLayout layout = SampleChipLayout();
-        layout.identifier = "ZZ1M00";
-        layout.flash = {0, kLargeFlash};
+        const VirtualChipLayout layout = CatalogueChipLayout("MR3210");
+        ASSERT_EQ(kLargeFlash, layout.flash.size);
+        ASSERT_EQ(0u, layout.flash.address);
         std::string error;
         ASSERT_TRUE(SaveVirtualChipState({VirtualChip(layout), false}, StatePath(), error))
             << error;
@@ -347,7 +347,7 @@ protected:
     void StartLargeProgram(const char* delay)
     {
         ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "--virtual-delay", delay, "--json",
-                                 "program", "--device", "QZ8N16", "--flash", m_imagePath}));
+                                 "program", "--device", "MR3210", "--flash", m_imagePath}));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline)
