@@ -5,6 +5,7 @@
 // the command line adds of its own shows apart from the box's pace. Runs are
 // interleaved. Prints CSV rows: figure, ours, reference, ratio, goal, met.
 
+#include "CatalogueChipLayout.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
@@ -34,12 +35,10 @@ constexpr uint32_t kFlashSize = 1024 * 1024;
 constexpr double kFloorPerBlockMs = 4.0;
 constexpr double kGoalRatio = 1.05;
 
+// The catalogue's MR3210: 1 MiB of Flash at 0.
 VirtualChipLayout LargeLayout()
 {
-    VirtualChipLayout layout = SampleChipLayout();
-    layout.identifier = "ZZ1M00"; // named by no description: held against the box alone
-    layout.flash = {0, kFlashSize};
-    return layout;
+    return CatalogueChipLayout("MR3210");
 }
 
 std::vector<uint8_t> Image()
@@ -62,7 +61,7 @@ double RunCommandLine(const std::string& folder)
     }
     std::vector<std::string> arguments = {VELK_CLI_PATH, "--virtual-state", state,
                                           "program",     "verify",          "--device",
-                                          "QZ8N16",      "--flash",         folder + "image.bin"};
+                                          "MR3210",      "--flash",         folder + "image.bin"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
