@@ -4,6 +4,7 @@
 #include "EngineWindow.h"
 #include "LanguageWindow.h"
 #include "MainFrameBase.h"
+#include "SingleAddressDialog.h"
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,12 @@ public:
     // The table a data grid reads its rows through.
     RowGridTable& DataTableOf(wxGrid& grid);
 
+    // What the memory operate dialog's Read and Write start for the dialog
+    // behind the link (MainFrameMemoryDialogs.cpp); until they are set the
+    // buttons start nothing.
+    using SingleAddressStart = std::function<void(const SingleAddressDialogLink& dialog)>;
+    void SetSingleAddressStarts(SingleAddressStart read, SingleAddressStart write);
+
     // The update manager of Help → Check for Updates; null: the
     // application's. Tests give one reading a scratch installation.
     void SetUpdateManager(UpdateManager* manager);
@@ -157,6 +164,11 @@ protected:
     // Language commands (MainFrameLanguage.cpp).
     void OnChinese(wxCommandEvent& event) override;
     void OnEnglish(wxCommandEvent& event) override;
+
+    // View → Compare Memory Data, View → Specific Memory Operate
+    // (MainFrameMemoryDialogs.cpp).
+    void OnCompareMemory(wxCommandEvent& event) override;
+    void OnMemoryOperate(wxCommandEvent& event) override;
 
     // Help → Check for Updates (MainFrameUpdateCommands.cpp).
     void OnCheckUpdates(wxCommandEvent& event) override;
@@ -257,4 +269,7 @@ private:
     std::vector<wxPGProperty*> m_optionProperties;
     // The checksum of the last grid fill; empty before the first.
     wxString m_crcText;
+    // The memory operate dialog's Read and Write (MainFrameMemoryDialogs.cpp).
+    SingleAddressStart m_startSingleAddressRead;
+    SingleAddressStart m_startSingleAddressWrite;
 };
