@@ -3,10 +3,13 @@
 
 #include "MemoryCompareDialogBase.h"
 
+#include <wx/display.h>
 #include <wx/persist.h>
 #include <wx/persist/toplevel.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,8 +50,8 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
                          wxDefaultSize, 0, "m_staticTextLocalFile");
     localHead->Add(m_staticTextLocalFile, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     m_buttonSelectLocalFile =
-        new wxButton(local->GetStaticBox(), wxID_ANY, "...", wxDefaultPosition, wxSize(24, 24), 0,
-                     wxDefaultValidator, "m_buttonSelectLocalFile");
+        new wxButton(local->GetStaticBox(), wxID_ANY, "...", wxDefaultPosition, wxSize(24, 24),
+                     wxBU_EXACTFIT, wxDefaultValidator, "m_buttonSelectLocalFile");
     localHead->Add(m_buttonSelectLocalFile, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     m_staticTextLocalPath =
         new wxStaticText(local->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
@@ -80,7 +83,23 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
     SetSizer(row);
     Layout();
     row->Fit(this);
+    // Two grids of sixteen columns are wider than a small screen; the grids
+    // scroll, the dialog must not reach past the screen.
+    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    wxRect bounds(GetPosition(), GetSize());
+    bounds.SetWidth(std::min(bounds.GetWidth(), area.GetWidth()));
+    bounds.SetHeight(std::min(bounds.GetHeight(), area.GetHeight()));
+    SetSize(bounds.GetSize());
     Centre(wxBOTH);
+    bounds.SetPosition(GetPosition());
+    bounds.SetX(std::clamp(bounds.GetX(), area.GetLeft(), area.GetRight() + 1 - bounds.GetWidth()));
+    bounds.SetY(
+        std::clamp(bounds.GetY(), area.GetTop(), area.GetBottom() + 1 - bounds.GetHeight()));
+    Move(bounds.GetPosition());
+    // From here on the grids may shrink below all their columns: they scroll.
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
+        grid->SetMinSize(wxSize(kColumnWidth * 4, kColumnWidth * 4));
     // The last position and size come back from the user's previous opening.
     wxPersistenceManager::Get().RegisterAndRestore(this);
 
