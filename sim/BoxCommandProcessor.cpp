@@ -269,6 +269,7 @@ uint8_t BoxCommandProcessor::ClearTarget(const Header& header, const std::vector
     // Resets the target: it leaves program mode; its memories keep their
     // contents.
     m_programMode = false;
+    ++m_targetResets;
     return Status::Ok;
 }
 

@@ -48,6 +48,8 @@ public:
     // mode entry: true for the target's own supply.
     std::optional<bool> ExternalPower() const { return m_externalPower; }
     void SetVersion(const std::array<uint8_t, 8>& version) { m_version = version; }
+    // How many times the host had the target reset (clear target).
+    uint64_t TargetResets() const { return m_targetResets; }
 
 private:
     std::vector<uint8_t> Answer(std::vector<uint8_t> bytes, uint8_t status);
@@ -75,4 +77,5 @@ private:
     uint8_t m_status = BoxProtocol::Status::Ok;
     bool m_programMode = false;
     std::optional<bool> m_externalPower;
+    uint64_t m_targetResets = 0;
 };

@@ -122,6 +122,12 @@ void VirtualProgrammerBox::SetVersion(const std::array<uint8_t, 8>& version)
     m_processor.SetVersion(version);
 }
 
+uint64_t VirtualProgrammerBox::TargetResets() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.TargetResets();
+}
+
 void VirtualProgrammerBox::OnUnplugged()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -72,6 +72,8 @@ public:
     // Why the last broken report was refused; None if none was.
     BoxReport::LayoutFault LastLayoutFault() const;
     void SetVersion(const std::array<uint8_t, 8>& version);
+    // How many times the target was reset by a clear target command.
+    uint64_t TargetResets() const;
 
 protected:
     void OnOutputReport(const HidReport& report) override;

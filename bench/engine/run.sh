@@ -13,3 +13,9 @@ if [ ! -x "$bench" ]; then
 fi
 echo "figure,ours,reference,ratio,goal,met"
 "$bench"
+readback="$build_dir/bin/readback_bench"
+if [ -x "$readback" ]; then
+    "$readback"
+else
+    echo "no $readback: build the target readback_bench to measure read-back" >&2
+fi

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <optional>
 #include <vector>
 
 // The narrow window the engine reports through. The main window implements it;
@@ -43,4 +44,18 @@ public:
     // range questions); true for OK. Engine operations ask it through
     // ProgramManager::AskUser, which answers Cancel while the window closes.
     virtual bool AskOkCancel(const wxString& caption, const wxString& text) = 0;
+
+    // ---- Read-back, table writes and protection --------------------------------
+    // The Options table rebuilt from the job's device, keeping the values the
+    // job's option rows already hold (after the options were read back).
+    virtual void ShowOptionTable(const ProgramConfigRecord& config) { (void)config; }
+    // Asks whether to protect the chip; false (Cancel) until a window asks.
+    virtual bool ConfirmEncrypt() { return false; }
+    // The rows a table write sends for the Flash or EEPROM view, as the table
+    // shows them; none: the job's own rows.
+    virtual std::optional<SharedRows> TableRowsForWrite(DataView view)
+    {
+        (void)view;
+        return std::nullopt;
+    }
 };

@@ -4,7 +4,9 @@
 #include "EngineWindow.h"
 #include "OperationState.h"
 #include "ProgramConfigRecord.h"
+#include "ReadBackState.h"
 #include "RowGrouping.h"
+#include "SingleAddressDialog.h"
 #include "WorkerThreads.h"
 
 #include <wx/event.h>
@@ -167,6 +169,56 @@ public:
     // Worker threads: waits, or less if the application closes. False if it did.
     bool WaitUnlessStopping(std::chrono::milliseconds duration);
 
+    // ---- Read-back, single address, protection, target clearing ----------------
+    // (ProgramManagerReadBack.cpp, ProgramManagerProtection.cpp,
+    // ProgramManagerReadBackStarts.cpp.) The GUI thread's choices travel in
+    // each request, taken when it is posted; the worker side works on them
+    // and the completions apply the results here.
+
+    // GUI thread: the memory unit (MemoryUnit) and the NVR area the next
+    // memory-unit read or write works on, as the Data page chose them.
+    void SetSelectedMemoryUnit(int unit) { m_selectedMemoryUnit = unit; }
+    int SelectedMemoryUnit() const { return m_selectedMemoryUnit; }
+    void SetSelectedNvrAreaName(const wxString& name) { m_selectedNvrAreaName = name; }
+    const wxString& SelectedNvrAreaName() const { return m_selectedNvrAreaName; }
+
+    // GUI thread: start operations.
+    void StartReadMemUnit();
+    void StartWriteMemUnit();
+    void StartReadSignalAddr(SingleAddressDialogLink dialog);
+    void StartWriteSingleAddr(SingleAddressDialogLink dialog);
+    // Reads the protection state, asks the window to confirm and protects the chip.
+    void EncryptChip();
+    void StartClearTarget();
+    // The programmer's version block, handed to `done` on the GUI thread; on
+    // failure `ok` is false and `message` says why.
+    using VersionDone =
+        std::function<void(bool ok, const ProgrammerVersion& version, const wxString& message)>;
+    void StartReadProgrammerVersion(VersionDone done);
+
+    // Worker side.
+    // The description whose device name is the connected target's identifier.
+    DeviceDescription TargetDescription(const OperationState& state);
+    bool ReadProtectionState(OperationState& state, const DeviceDescription& description,
+                             ProtectionState& protection);
+    bool DoReadMemUnit(OperationState& state, MemoryUnitState& unit);
+    bool DoWriteMemUnit(OperationState& state, MemoryUnitState& unit);
+    // `byte` receives the byte read.
+    bool DoReadSignalAddr(OperationState& state, const SingleAddressState& single, uint8_t& byte);
+    bool DoWriteSingleAddr(OperationState& state, const SingleAddressState& single);
+    // The Encrypt exchange: the protection state, the question, the write.
+    bool DoEncryptChip(OperationState& state);
+    bool DoClearTarget(OperationState& state);
+    bool ReadProgrammerVersion(OperationState& state, ProgrammerVersion& version);
+
+    // GUI thread: completions.
+    void OnReadMemUnitDone(bool ok, const OperationState& state, MemoryUnitState& unit);
+    void OnWriteMemUnitDone(bool ok, const OperationState& state);
+    void OnReadSignalAddrDone(bool ok, const OperationState& state,
+                              const SingleAddressState& single);
+    void OnEncryptDone(bool ok, const OperationState& state);
+    void OnClearTargetDone(bool ok, const OperationState& state);
+
     // GUI thread, when the main window closes: discards queued requests, lets a
     // running request end (its waits are bounded) and stops both workers.
     void Shutdown();
@@ -214,6 +266,20 @@ private:
     bool WriteEnd(OperationState& state);
     bool ReadEnd(OperationState& state);
 
+    // Read-back and table writes (ProgramManagerReadBack.cpp).
+    bool ReadArea(OperationState& state, MemoryUnitState& unit, uint16_t area);
+    bool ReadNvr(OperationState& state, MemoryUnitState& unit);
+    bool ReadRange(OperationState& state, uint16_t area, uint32_t start, uint64_t size,
+                   SharedRows& rows);
+    bool ReadOptions(OperationState& state, MemoryUnitState& unit);
+    bool WriteTable(OperationState& state, MemoryUnitState& unit, uint16_t area);
+    bool WriteNvr(OperationState& state, MemoryUnitState& unit);
+    bool WriteTableRows(OperationState& state, const SharedRows& rows, uint16_t area);
+    bool IsNvrUnit(const MemoryUnitState& unit) const;
+    // The single-address operations' common steps.
+    bool SingleAddressOf(OperationState& state, const SingleAddressState& single,
+                         const char* operation, uint32_t& address);
+
     static ProgramManager* s_instance;
 
     IEngineWindow* m_window = nullptr;
@@ -227,6 +293,8 @@ private:
     const wxString m_familyText = "null";
     std::vector<wxString> m_chosenSectors;
     bool m_flashReadBack = false;
+    int m_selectedMemoryUnit = MemoryUnit::Flash;
+    wxString m_selectedNvrAreaName;
 
     std::unique_ptr<WorkerThreads> m_workers;
 };

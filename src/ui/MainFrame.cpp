@@ -277,11 +277,6 @@ void MainFrame::HideProgress()
     Layout();
 }
 
-void MainFrame::RefreshDataView(DataView view)
-{
-    wxUnusedVar(view);
-}
-
 void MainFrame::ShowMessage(MessageKind kind, const wxString& text)
 {
     wxString title;

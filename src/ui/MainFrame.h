@@ -4,6 +4,7 @@
 #include "EngineWindow.h"
 #include "LanguageWindow.h"
 #include "MainFrameBase.h"
+#include "PopupMenuSeam.h"
 #include "SingleAddressDialog.h"
 
 #include <functional>
@@ -91,6 +92,11 @@ public:
     // The EEPROM grid's popup menu: Load EEPROM Data, Save EEPROM Data,
     // Generate Table.
     wxMenu* GetEepromMenu() const { return m_eepromMenu.get(); }
+    // The window's popup menus are shown through this one function; tests put
+    // one here that chooses an item of the real menu. An empty function
+    // restores the toolkit's popup.
+    void SetPopupMenuFunction(PopupMenuFunction function);
+    const PopupMenuFunction& GetPopupMenuFunction() const { return m_popupMenu; }
     // The table a data grid reads its rows through.
     RowGridTable& DataTableOf(wxGrid& grid);
 
@@ -118,6 +124,11 @@ public:
     void ShowMessage(MessageKind kind, const wxString& text) override;
     bool AskYesNo(const wxString& title, const wxString& text) override;
     bool AskOkCancel(const wxString& caption, const wxString& text) override;
+    // Options read back from the chip: the table keeps the values they hold.
+    void ShowOptionTable(const ProgramConfigRecord& config) override
+    {
+        ShowOptionTable(config, true);
+    }
 
 protected:
     void OnClose(wxCloseEvent& event) override;
@@ -258,6 +269,7 @@ private:
     void LoadEepromData();
     std::unique_ptr<wxMenu> m_eepromMenu;
     int m_eepromPopupRow = -1;
+    PopupMenuFunction m_popupMenu = PopupMenuAtMouse;
     // The EEPROM cell being edited and its text before the edit.
     int m_eepromEditRow = -1;
     int m_eepromEditColumn = -1;

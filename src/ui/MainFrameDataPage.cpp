@@ -15,6 +15,8 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 
+#include <utility>
+
 namespace {
 
 // Row labels of the NVR area relabelling: the first 32 rows, 16 bytes each.
@@ -75,6 +77,28 @@ void MainFrame::ShowEepromData(const SharedRows& rows)
 {
     FillDataGrid(*m_gridEeprom, rows);
     Log("EEPROM CRCCheck: " + m_crcText, LevelSuccess);
+}
+
+void MainFrame::RefreshDataView(DataView view)
+{
+    // A view made again from the job as it stands now, after the engine
+    // changed the job in place. Unlike a loaded image, this writes no
+    // checksum line: nothing new came in.
+    const ProgramConfigRecord& job = Manager().Config();
+    switch (view) {
+    case DataView::Flash:
+        FillDataGrid(*m_gridFlash, job.ProgramFlashData);
+        break;
+    case DataView::Eeprom:
+        FillDataGrid(*m_gridEeprom, job.ProgramEEPROMData);
+        break;
+    case DataView::Options:
+        ShowOptionTable(job, true);
+        break;
+    case DataView::Settings:
+        ShowSettings(job);
+        break;
+    }
 }
 
 void MainFrame::ShowEepromAreas(const wxString& deviceName)
@@ -140,7 +164,12 @@ void MainFrame::OnEepromCellRightClick(wxGridEvent& event)
     constexpr int EepromMenuKind = 2;
     m_eepromPopupRow = event.GetRow();
     LanguageManager::Instance().ApplyToPopupMenu(m_eepromMenu.get(), EepromMenuKind);
-    PopupMenu(m_eepromMenu.get());
+    m_popupMenu(*this, *m_eepromMenu);
+}
+
+void MainFrame::SetPopupMenuFunction(PopupMenuFunction function)
+{
+    m_popupMenu = function ? std::move(function) : PopupMenuFunction(PopupMenuAtMouse);
 }
 
 void MainFrame::LoadEepromData()
