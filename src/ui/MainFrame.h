@@ -101,8 +101,8 @@ public:
     RowGridTable& DataTableOf(wxGrid& grid);
 
     // What the memory operate dialog's Read and Write start for the dialog
-    // behind the link (MainFrameMemoryDialogs.cpp); until they are set the
-    // buttons start nothing.
+    // behind the link (MainFrameMemoryDialogs.cpp), in place of the engine's
+    // single-address read and write; empty functions put the engine's back.
     using SingleAddressStart = std::function<void(const SingleAddressDialogLink& dialog)>;
     void SetSingleAddressStarts(SingleAddressStart read, SingleAddressStart write);
 

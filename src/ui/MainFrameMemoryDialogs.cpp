@@ -22,8 +22,16 @@ void MainFrame::OnCompareMemory(wxCommandEvent&)
 void MainFrame::OnMemoryOperate(wxCommandEvent&)
 {
     MemoryOperateDialog dialog(this);
-    dialog.SetReadStart(m_startSingleAddressRead);
-    dialog.SetWriteStart(m_startSingleAddressWrite);
+    // The engine reads the texts when the request is posted and fills the
+    // data field through the link only while the dialog is open.
+    dialog.SetReadStart(m_startSingleAddressRead ? m_startSingleAddressRead
+                                                 : [this](const SingleAddressDialogLink& link) {
+                                                       Manager().StartReadSignalAddr(link);
+                                                   });
+    dialog.SetWriteStart(m_startSingleAddressWrite ? m_startSingleAddressWrite
+                                                   : [this](const SingleAddressDialogLink& link) {
+                                                         Manager().StartWriteSingleAddr(link);
+                                                     });
     LanguageManager::Instance().ApplyToOperateDialog(&dialog);
     ShowModalDialog(dialog);
 }

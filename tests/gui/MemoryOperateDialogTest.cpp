@@ -4,12 +4,14 @@
 
 #include "DialogDriver.h"
 #include "EventLoop.h"
+#include "GuiTestEnvironment.h"
 #include "MemoryOperateDialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/persist.h>
 #include <wx/stattext.h>
+#include <wx/stc/stc.h>
 
 #include <vector>
 
@@ -106,7 +108,7 @@ TEST(MemoryOperateDialog, ReadAndWriteHandTheTypedTextsToTheEngineAndReadsFillTh
     EXPECT_TRUE(lastLink.expired());
 }
 
-TEST(MemoryOperateDialog, ButtonsStartNothingUntilWiredAndTheLanguageAppliesToTheDialog)
+TEST(MemoryOperateDialog, LanguageAppliesToTheDialog)
 {
     for (bool chinese : {true, false}) {
         SCOPED_TRACE(chinese ? "Chinese" : "English");
@@ -126,10 +128,6 @@ TEST(MemoryOperateDialog, ButtonsStartNothingUntilWiredAndTheLanguageAppliesToTh
                           chinese ? U("写入") : "Write");
                 EXPECT_EQ(FindIn<wxStaticText>(dialog, "m_staticTextAddressPrefix")->GetLabel(),
                           "0x");
-                TypeInto(dialog, "m_comboBoxAddress", "10");
-                ClickButton(dialog, "m_buttonRead");
-                ClickButton(dialog, "m_buttonWrite");
-                EXPECT_EQ(FindIn<wxTextCtrl>(dialog, "m_textCtrlData")->GetValue(), "");
             });
             OpenFromTheViewMenu();
         }
@@ -148,6 +146,103 @@ TEST(MemoryOperateDialog, LinkOutlivedByTheEngineFindsNothingAfterTheDialogIsDes
     dialog->Destroy();
     RunEventLoopFor(20ms);
     EXPECT_TRUE(held.expired());
+}
+
+} // namespace
+
+// ---- Against the virtual box --------------------------------------------------------
+
+namespace {
+
+wxString LogText()
+{
+    auto* log = dynamic_cast<wxStyledTextCtrl*>(
+        wxWindow::FindWindowByName("stcwindow", MainFrame::Instance()));
+    return log ? log->GetText() : wxString();
+}
+
+bool WaitForLog(const wxString& text, size_t from)
+{
+    return RunEventLoopUntil([&] { return LogText().find(text, from) != wxString::npos; }, 20s);
+}
+
+uint8_t ChipByte(uint32_t address)
+{
+    return GuiTestEnvironment::s_bench.box->Chip().Read(ChipArea::Flash, address, 1).at(0);
+}
+
+TEST(MemoryOperateDialogOnTheBox, WritesAndReadsOneByteOfFlash)
+{
+    struct Case {
+        const char* what;
+        const char* address;
+        const char* data;
+        const char* logged;
+        int written; // the byte at 0x08000010 afterwards; -1: unchanged
+    };
+    const Case cases[] = {
+        {"1F writes 1F", "08000010", "1F", "Successful to Write.", 0x1F},
+        {"25 is hexadecimal first", "0x08000010", "25", "Successful to Write.", 0x25},
+        {"a value above FF writes its low byte", "08000010", "1A7", "Successful to Write.", 0xA7},
+        {"G5 is neither hexadecimal nor decimal", "08000010", "G5",
+         "Failed to Write: invalid value \"G5\".", -1},
+    };
+    int shown = 0;
+    {
+        ModalScript script([&](wxDialog& dialog) {
+            ++shown;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                // Flash bits only go from 1 to 0: each case starts from an erased byte.
+                GuiTestEnvironment::s_bench.box->ModifyChip(
+                    [](VirtualChip& chip) { chip.Load(ChipArea::Flash, 0x08000010, {0xFF}); });
+                const uint8_t before = ChipByte(0x08000010);
+                const size_t from = LogText().size();
+                TypeInto(dialog, "m_comboBoxAddress", c.address);
+                TypeInto(dialog, "m_textCtrlData", c.data);
+                ClickButton(dialog, "m_buttonWrite");
+                ASSERT_TRUE(WaitForLog(c.logged, from)) << LogText().Mid(from);
+                EXPECT_EQ(ChipByte(0x08000010), c.written < 0 ? before : c.written);
+                EXPECT_EQ(FindIn<wxTextCtrl>(dialog, "m_textCtrlData")->GetValue(), c.data)
+                    << "the fields keep what was typed";
+            }
+            // A byte of ten reads as 0A, with or without "0x" before the address.
+            GuiTestEnvironment::s_bench.box->ModifyChip(
+                [](VirtualChip& chip) { chip.Load(ChipArea::Flash, 0x08000020, {10}); });
+            for (const char* address : {"08000020", "0x08000020"}) {
+                SCOPED_TRACE(address);
+                TypeInto(dialog, "m_comboBoxAddress", address);
+                TypeInto(dialog, "m_textCtrlData", "");
+                const size_t from = LogText().size();
+                ClickButton(dialog, "m_buttonRead");
+                ASSERT_TRUE(WaitForLog("Successful to Read.", from)) << LogText().Mid(from);
+                EXPECT_TRUE(RunEventLoopUntil([&] {
+                    return FindIn<wxTextCtrl>(dialog, "m_textCtrlData")->GetValue() == "0A";
+                }));
+            }
+        });
+        OpenFromTheViewMenu();
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+// The read's answer comes after the dialog is gone: it is logged, and
+// nothing writes into the destroyed dialog.
+TEST(MemoryOperateDialogOnTheBox, ClosingWhileAReadRunsLeavesTheReadsLogLine)
+{
+    GuiTestEnvironment::s_bench.box->ModifyChip(
+        [](VirtualChip& chip) { chip.Load(ChipArea::Flash, 0x08000030, {0x3C}); });
+    const size_t from = LogText().size();
+    {
+        ModalScript script([&](wxDialog& dialog) {
+            TypeInto(dialog, "m_comboBoxAddress", "08000030");
+            ClickButton(dialog, "m_buttonRead");
+            dialog.Close();
+        });
+        OpenFromTheViewMenu();
+    }
+    EXPECT_TRUE(WaitForLog("Successful to Read.", from)) << LogText().Mid(from);
+    RunEventLoopFor(50ms);
 }
 
 } // namespace
