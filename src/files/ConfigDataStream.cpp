@@ -78,9 +78,11 @@ public:
     explicit SectionLines(uint64_t fileSize)
         : m_lineLimit(fileSize / 16 + 1), m_byteLimit(fileSize / 2)
     {
-        // Address space only: pages are touched as lines arrive.
-        m_rows.reserve(m_lineLimit);
-        m_bytes.reserve(m_byteLimit);
+        // A saved line of 16 bytes takes about 90 characters. Room is not
+        // taken for the worst case: the allocator hands memory that large
+        // fresh from the system every time, and fresh pages are most of a
+        // load's cost; a list that outgrows this grows as lists do.
+        m_rows.reserve(static_cast<size_t>(fileSize / 64));
     }
 
     bool Address(size_t line, const char* text, size_t length)
@@ -100,6 +102,10 @@ public:
         if (!m_lineLengthKnown) {
             m_lineLength = count;
             m_lineLengthKnown = true;
+            // A save writes every address before the first data, so the
+            // lines are all known here: room for them at this length.
+            if (m_rows.size() * count <= m_byteLimit)
+                m_bytes.reserve(m_rows.size() * count);
         }
         m_rows[line].end |= static_cast<uint32_t>(count);
         uint8_t* out = nullptr;
