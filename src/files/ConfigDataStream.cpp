@@ -48,7 +48,8 @@ bool DecodeBytes(const char* text, size_t pairs, uint8_t* out)
         const int high = kDigits.value[digits[2 * i]];
         const int low = kDigits.value[digits[2 * i + 1]];
         bad |= high | low;
-        out[i] = static_cast<uint8_t>(high << 4 | low);
+        // A digit that is not one is -1: masked, so the shift stays defined.
+        out[i] = static_cast<uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
     }
     return bad >= 0;
 }
