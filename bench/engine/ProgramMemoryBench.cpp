@@ -134,7 +134,7 @@ Measured ProgramOnce()
             std::fprintf(stderr, "programming did not succeed: %s\n",
                          window.logLines.empty() ? "(no log)"
                                                  : window.logLines.back().text.c_str());
-        const double blocks = static_cast<double>(kImageBytes / kBlockBytes);
+        const double blocks = static_cast<double>(kImageBytes) / static_cast<double>(kBlockBytes);
         const double hostUs = std::chrono::duration<double, std::micro>(took - box->Busy()).count();
         result.hostUsPerBlock = hostUs / blocks;
         result.boxShare = std::chrono::duration<double>(box->Busy()).count() /

@@ -45,8 +45,11 @@ bool DecodeBytes(const char* text, size_t pairs, uint8_t* out)
     const auto* digits = reinterpret_cast<const unsigned char*>(text);
     int bad = 0;
     for (size_t i = 0; i < pairs; ++i) {
+        // The table's -1 for "no digit" is meant to stay negative.
+        // NOLINTBEGIN(bugprone-signed-char-misuse)
         const int high = kDigits.value[digits[2 * i]];
         const int low = kDigits.value[digits[2 * i + 1]];
+        // NOLINTEND(bugprone-signed-char-misuse)
         bad |= high | low;
         // A digit that is not one is -1: masked, so the shift stays defined.
         out[i] = static_cast<uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
@@ -62,6 +65,7 @@ bool DecodeAddress(const char* text, size_t length, uint32_t& value)
     uint32_t result = 0;
     int bad = 0;
     for (size_t i = 2; i < 10; ++i) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): -1 for "no digit" stays negative.
         const int digit = kDigits.value[static_cast<unsigned char>(text[i])];
         bad |= digit;
         result = result << 4 | static_cast<uint32_t>(digit & 0x0F);
