@@ -1,8 +1,9 @@
 #!/bin/sh
-# Loads Intel HEX and binary images of 1, 16 and 64 MiB of data through
-# ProgramFile and, in the same run and on the same files, converts them with
-# objcopy and srec_cat. Prints one row per figure: figure, ours, reference,
-# ratio, goal, met. Times are medians of several runs in milliseconds; memory
+# Loads Intel HEX (16- and 32-byte records) and binary images of 1, 16 and 64
+# MiB of data through ProgramFile and, in the same run and on the same files,
+# converts them with objcopy and srec_cat. Prints one row per figure: figure,
+# ours, reference, ratio, goal, met. Times are medians of several runs in
+# milliseconds, the runs of ours and of the references taken in turn; memory
 # is the peak resident memory of a load minus the resident memory before it,
 # per image byte.
 #
@@ -27,31 +28,53 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# Random data as a binary image, and the same data as objcopy writes Intel HEX
-# (16-byte records, segment records below 1 MiB, linear ones above), with CR
-# LF line ends.
+# Random data as a binary image; the same data as objcopy writes Intel HEX
+# (16-byte records, segment records below 1 MiB, linear ones above) and as
+# srec_cat writes it in 32-byte records, both with CR LF line ends.
 make_images() {
     head -c $(($1 * 1048576)) /dev/urandom >"$work/image_$1m.bin"
     objcopy -I binary -O ihex "$work/image_$1m.bin" "$work/image_$1m.hex"
-    sed -i 's/\r*$/\r/' "$work/image_$1m.hex"
+    srec_cat "$work/image_$1m.bin" -binary -o "$work/image_$1m_32.hex" -intel \
+        -Output_Block_Size=32
+    sed -i 's/\r*$/\r/' "$work/image_$1m.hex" "$work/image_$1m_32.hex"
 }
 
-# Median wall time of a command in milliseconds.
-time_command() {
+# Wall time of one run of a command in milliseconds.
+time_once() {
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.1f\n", ns / 1e6 }'
+}
+
+median() {
+    sort -n | awk '{ t[NR] = $1 } END { printf "%s", t[int((NR + 1) / 2)] }'
+}
+
+# Our load time in milliseconds and memory per image byte; one process per
+# run so that no earlier load's memory is reused.
+ours_once() {
+    "$bench" "$1" --benchmark_repetitions=1 --benchmark_format=csv 2>/dev/null |
+        awk -F, '/^"load\// { printf "%.1f %.2f\n", $3, $NF }'
+}
+
+# measure IMAGE OBJCOPY_FORMAT SREC_FORMAT: sets ours, memory, objcopy and
+# srec, each the median of the runs. One run of each is taken in turn, so a
+# busy moment of the machine falls on all of them alike.
+measure() {
+    : >"$work/ours"
+    : >"$work/memory"
+    : >"$work/objcopy"
+    : >"$work/srec"
     for run in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        echo $((end - start))
-    done | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'
-}
-
-# Our median load time in milliseconds and memory per image byte; one process
-# per image so that no earlier load's memory is reused.
-time_ours() {
-    "$bench" "$1" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-        --benchmark_format=csv 2>/dev/null |
-        awk -F, '/_median"/ { printf "%.1f %.1f", $3, $NF }'
+        ours_once "$1" | awk '{ print $1 >> "'"$work/ours"'"; print $2 >> "'"$work/memory"'" }'
+        time_once objcopy -I "$2" -O binary "$1" "$work/out.bin" >>"$work/objcopy"
+        time_once srec_cat "$1" "$3" -o "$work/out.bin" -binary >>"$work/srec"
+    done
+    ours=$(median <"$work/ours")
+    memory=$(median <"$work/memory")
+    objcopy=$(median <"$work/objcopy")
+    srec=$(median <"$work/srec")
 }
 
 rows=""
@@ -65,39 +88,31 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # at_most VALUE LIMIT
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "yes" : "no" }'; }
 
+# rows_for LABEL SIZE OBJCOPY_GOAL [small]: the rows of the image just
+# measured. OBJCOPY_GOAL is the highest ratio to objcopy the goal allows; it
+# holds for 1 MiB too only when "small" is given. Memory goals start at 16 MiB.
+rows_for() {
+    goal="ratio <= $3" met=$(at_most "$(ratio "$ours" "$objcopy")" "$3")
+    memory_goal="<= 2" memory_met=$(at_most "$memory" 2)
+    if [ "$2" = 1 ]; then
+        memory_goal="-" memory_met="-"
+        [ "${4:-}" = small ] || goal="-" met="-"
+    fi
+    row "$1 $2 MiB load ms vs objcopy" "$ours" "$objcopy" "$(ratio "$ours" "$objcopy")" \
+        "$goal" "$met"
+    row "$1 $2 MiB load ms vs srec_cat" "$ours" "$srec" "$(ratio "$ours" "$srec")" "-" "-"
+    row "$1 $2 MiB memory bytes per image byte" "$memory" "-" "-" "$memory_goal" "$memory_met"
+}
+
 for size in ${VELK_IMAGE_SIZES:-1 16 64}; do
     make_images "$size"
-    hex="$work/image_${size}m.hex"
-    bin="$work/image_${size}m.bin"
-
-    set -- $(time_ours "$hex")
-    hex_ours=$1 hex_memory=$2
-    hex_objcopy=$(time_command objcopy -I ihex -O binary "$hex" "$work/out.bin")
-    hex_srec=$(time_command srec_cat "$hex" -intel -o "$work/out.bin" -binary)
-    set -- $(time_ours "$bin")
-    bin_ours=$1 bin_memory=$2
-    bin_objcopy=$(time_command objcopy -I binary -O binary "$bin" "$work/out.bin")
-    bin_srec=$(time_command srec_cat "$bin" -binary -o "$work/out.bin" -binary)
-
-    if [ "$size" != 1 ]; then
-        row "HEX $size MiB load ms vs objcopy ihex->binary" "$hex_ours" "$hex_objcopy" \
-            "$(ratio "$hex_ours" "$hex_objcopy")" "ratio <= 1" "$(at_most "$hex_ours" "$hex_objcopy")"
-        memory_goal="<= 2" hex_met=$(at_most "$hex_memory" 2) bin_met=$(at_most "$bin_memory" 2)
-    else
-        row "HEX $size MiB load ms vs objcopy ihex->binary" "$hex_ours" "$hex_objcopy" \
-            "$(ratio "$hex_ours" "$hex_objcopy")" "-" "-"
-        memory_goal="-" hex_met="-" bin_met="-"
-    fi
-    row "HEX $size MiB load ms vs srec_cat intel->binary" "$hex_ours" "$hex_srec" \
-        "$(ratio "$hex_ours" "$hex_srec")" "-" "-"
-    row "BIN $size MiB load ms vs objcopy binary->binary" "$bin_ours" "$bin_objcopy" \
-        "$(ratio "$bin_ours" "$bin_objcopy")" "ratio <= 2" \
-        "$(at_most "$(ratio "$bin_ours" "$bin_objcopy")" 2)"
-    row "BIN $size MiB load ms vs srec_cat binary->binary" "$bin_ours" "$bin_srec" \
-        "$(ratio "$bin_ours" "$bin_srec")" "-" "-"
-    row "HEX $size MiB memory bytes per image byte" "$hex_memory" "-" "-" "$memory_goal" "$hex_met"
-    row "BIN $size MiB memory bytes per image byte" "$bin_memory" "-" "-" "$memory_goal" "$bin_met"
-    rm -f "$hex" "$bin" "$work/out.bin"
+    measure "$work/image_${size}m.hex" ihex -intel
+    rows_for "HEX" "$size" 1
+    measure "$work/image_${size}m_32.hex" ihex -intel
+    rows_for "HEX 32-byte records" "$size" 1
+    measure "$work/image_${size}m.bin" binary -binary
+    rows_for "BIN" "$size" 2 small
+    rm -f "$work"/image_"$size"m* "$work/out.bin"
 done
 
 printf 'figure,ours,reference,ratio,goal,met\n%s' "$rows" |

@@ -39,6 +39,12 @@ double ProcessorMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double MedianMilliseconds(const std::function<void()>& work, int count = kRuns)
 {
     std::vector<double> runs;
@@ -47,8 +53,7 @@ double MedianMilliseconds(const std::function<void()>& work, int count = kRuns)
         work();
         runs.push_back(ProcessorMilliseconds() - start);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return Median(runs);
 }
 
 // A job whose Flash data is `flashBytes` in lines of 16 bytes; `variant`
@@ -135,17 +140,25 @@ void RunImageSized(const wxString& folder)
     WriteHex(hexPath, *first.ProgramFlashData);
     ProgramConfigFile(path).SaveRecord(first);
 
-    constexpr int kLargeRuns = 3;
-    const double hexLoad = MedianMilliseconds([&] { ProgramFile image(hexPath); }, kLargeRuns);
-    const double jobLoad = MedianMilliseconds([&] { ProgramConfigFile file(path); }, kLargeRuns);
+    // One run of each in turn, so a busy moment of the machine falls on all
+    // three alike.
+    constexpr int kLargeRuns = 5;
+    std::vector<double> hexLoads, jobLoads, jobSaves;
     ProgramConfigFile file(path);
     bool useSecond = true;
-    const double jobSave = MedianMilliseconds(
-        [&] {
-            file.SaveRecord(useSecond ? second : first);
-            useSecond = !useSecond;
-        },
-        kLargeRuns);
+    for (int run = 0; run < kLargeRuns; ++run) {
+        hexLoads.push_back(MedianMilliseconds([&] { ProgramFile image(hexPath); }, 1));
+        jobLoads.push_back(MedianMilliseconds([&] { ProgramConfigFile loaded(path); }, 1));
+        jobSaves.push_back(MedianMilliseconds(
+            [&] {
+                file.SaveRecord(useSecond ? second : first);
+                useSecond = !useSecond;
+            },
+            1));
+    }
+    const double hexLoad = Median(hexLoads);
+    const double jobLoad = Median(jobLoads);
+    const double jobSave = Median(jobSaves);
     PrintRow("load job file with 16 MiB image vs HEX load", jobLoad, hexLoad, 2.0);
     PrintRow("save job file with 16 MiB image vs HEX load", jobSave, hexLoad, 2.0);
 }

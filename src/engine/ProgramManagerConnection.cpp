@@ -235,6 +235,11 @@ void ProgramManager::SelectDevice(const wxString& name)
 {
     m_config.MemoryDeviceName = name.utf8_string();
     DeviceCatalogue::GetInstance().Select(m_familyText, name);
+    // A product list or description the catalogue refused (a line too long
+    // to read) would otherwise only be missing from the lists: say why, once.
+    for (const wxString& refusal : DeviceCatalogue::GetInstance().TakeRefusals())
+        if (m_window != nullptr)
+            m_window->Log(refusal + "\n", LevelWarning);
 }
 
 DeviceDescription ProgramManager::CurrentDeviceDescription()

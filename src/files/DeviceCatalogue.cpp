@@ -63,6 +63,8 @@ std::shared_ptr<const DeviceCatalogue::Families> DeviceCatalogue::ReadFamilies()
     auto families = std::make_shared<Families>();
     for (const wxString& path : m_productListPaths) {
         const auto file = m_factory.GetFileAs<DeviceListFile>(DEVICE_LIST_FILE, path);
+        if (file && !file->GetErrorDetail().empty())
+            NoteRefusal(file->GetErrorDetail());
         if (!file || !file->IsOk())
             continue;
         const DeviceList& list = file->GetList();
@@ -121,9 +123,26 @@ std::shared_ptr<const DeviceDescription>
 DeviceCatalogue::ReadDescription(const wxString& path) const
 {
     const auto file = m_factory.GetFileAs<DeviceConfigFile>(DEVICE_CONFIG_FILE, path);
+    if (file && !file->GetErrorDetail().empty())
+        NoteRefusal(file->GetErrorDetail());
     if (!file || !file->IsOk())
         return nullptr;
     return std::make_shared<const DeviceDescription>(file->GetDescription());
+}
+
+void DeviceCatalogue::NoteRefusal(const wxString& detail) const
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    // A thread's copy: wxString shares its buffer between copies.
+    m_refusals.push_back(wxString(detail.wc_str()));
+}
+
+std::vector<wxString> DeviceCatalogue::TakeRefusals()
+{
+    std::lock_guard<std::mutex> lock(m_refusalMutex);
+    std::vector<wxString> taken;
+    taken.swap(m_refusals);
+    return taken;
 }
 
 std::shared_ptr<const DeviceCatalogue::Families> DeviceCatalogue::FamiliesSnapshot() const

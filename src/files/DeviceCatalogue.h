@@ -48,6 +48,12 @@ public:
     // The description of the device last made current by Select.
     DeviceDescription GetCurrentDescription() const;
 
+    // Why files were refused since the last call (a product list or a
+    // description with a line too long to read), one text per refusal
+    // naming the file and line, oldest first; the texts are handed out once.
+    // The catalogue reads on workers too, so whoever shows the log takes them.
+    std::vector<wxString> TakeRefusals();
+
 private:
     // What a reload builds: the families and, per description file name, the
     // family folder that holds it (a later family wins a shared name).
@@ -84,4 +90,9 @@ private:
     std::shared_ptr<const Families> m_families;
     std::shared_ptr<const DeviceDescription> m_current;
     LookedUp m_lookedUp;
+
+    void NoteRefusal(const wxString& detail) const;
+    // Guards the refusals not yet handed out; held only to add or take them.
+    mutable std::mutex m_refusalMutex;
+    mutable std::vector<wxString> m_refusals;
 };

@@ -1,6 +1,7 @@
 #include "ProgramConfigFile.h"
 
 #include "ConfigDataScan.h"
+#include "ConfigDataStream.h"
 #include "FileContents.h"
 #include "ProgramConfigDocument.h"
 
@@ -191,15 +192,25 @@ ConfigLoadResult ProgramConfigFile::ReadDocument(const wxString& path, Json::Val
 {
     if (!wxFileExists(path))
         return ConfigLoadResult::NotFound;
-    std::string whole;
-    if (!ReadFileContents(path, whole)) {
+    // A file as a save writes it is read a piece at a time; anything else is
+    // read whole, where the scan and the JSON reader take what they can.
+    std::string whole, rest;
+    std::string_view text;
+    switch (StreamDataSections(path, prepared, rest)) {
+    case StreamedConfig::Read:
+        text = rest;
+        break;
+    case StreamedConfig::NotTaken:
+        if (ReadFileContents(path, whole)) {
+            text = PrepareDataSections(whole, prepared, rest) ? std::string_view(rest)
+                                                              : std::string_view(whole);
+            break;
+        }
+        [[fallthrough]];
+    case StreamedConfig::Unreadable:
         problem = "cannot be read";
         return ConfigLoadResult::OpenFailed;
     }
-    std::string rest;
-    const std::string_view text = PrepareDataSections(whole, prepared, rest)
-                                      ? std::string_view(rest)
-                                      : std::string_view(whole);
     try {
         std::string errors;
         if (!MakeReader()->parse(text.data(), text.data() + text.size(), &root, &errors)) {

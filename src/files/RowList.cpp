@@ -295,6 +295,19 @@ void RowListBuilder::DropLastRow()
     m_list->m_bytes.resize(rows.empty() ? 0 : rows.back().end);
 }
 
+void RowListBuilder::Adopt(std::vector<uint8_t>&& bytes, std::vector<RowList::Entry>&& rows)
+{
+    uint32_t end = 0;
+    for (const RowList::Entry& row : rows) {
+        wxCHECK_RET(row.end >= end, "rows follow one another in the buffer");
+        end = row.end;
+    }
+    wxCHECK_RET(end == bytes.size(), "the last row ends with the buffer");
+    m_list = std::make_shared<RowList>();
+    m_list->m_bytes = std::move(bytes);
+    m_list->m_rows = std::move(rows);
+}
+
 std::shared_ptr<const RowList> RowListBuilder::Build()
 {
     std::shared_ptr<const RowList> built = std::move(m_list);

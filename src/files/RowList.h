@@ -55,15 +55,16 @@ public:
     friend bool operator==(const RowList& a, const RowList& b);
     friend bool operator!=(const RowList& a, const RowList& b) { return !(a == b); }
 
-private:
-    friend class RowListBuilder;
-
     struct Entry {
         uint32_t address;
         // One past the row's last byte in m_bytes; the row begins where the one
         // before it ends.
         uint32_t end;
     };
+
+private:
+    friend class RowListBuilder;
+
     // The texts of one row that are not canonical.
     struct KeptTexts {
         uint32_t row = 0;
@@ -115,6 +116,12 @@ public:
     void TrimRawBytes(size_t count);
     size_t LastRowLength() const;
     void DropLastRow();
+
+    // Rows laid out by the caller (a file that names its rows in another
+    // order than theirs is read into buffers of its own): the bytes of all
+    // rows in row order and each row's address and end. Replaces what was
+    // built so far; the buffers are taken, not copied.
+    void Adopt(std::vector<uint8_t>&& bytes, std::vector<RowList::Entry>&& rows);
 
     std::shared_ptr<const RowList> Build();
 

@@ -5,6 +5,7 @@
 #include "LanguageWindow.h"
 #include "MainFrameBase.h"
 #include "PopupMenuSeam.h"
+#include "SingleAddressDialog.h"
 
 #include <functional>
 #include <memory>
@@ -99,6 +100,12 @@ public:
     // The table a data grid reads its rows through.
     RowGridTable& DataTableOf(wxGrid& grid);
 
+    // What the memory operate dialog's Read and Write start for the dialog
+    // behind the link (MainFrameMemoryDialogs.cpp), in place of the engine's
+    // single-address read and write; empty functions put the engine's back.
+    using SingleAddressStart = std::function<void(const SingleAddressDialogLink& dialog)>;
+    void SetSingleAddressStarts(SingleAddressStart read, SingleAddressStart write);
+
     // The update manager of Help → Check for Updates; null: the
     // application's. Tests give one reading a scratch installation.
     void SetUpdateManager(UpdateManager* manager);
@@ -168,6 +175,11 @@ protected:
     // Language commands (MainFrameLanguage.cpp).
     void OnChinese(wxCommandEvent& event) override;
     void OnEnglish(wxCommandEvent& event) override;
+
+    // View → Compare Memory Data, View → Specific Memory Operate
+    // (MainFrameMemoryDialogs.cpp).
+    void OnCompareMemory(wxCommandEvent& event) override;
+    void OnMemoryOperate(wxCommandEvent& event) override;
 
     // Help → Check for Updates (MainFrameUpdateCommands.cpp).
     void OnCheckUpdates(wxCommandEvent& event) override;
@@ -269,4 +281,7 @@ private:
     std::vector<wxPGProperty*> m_optionProperties;
     // The checksum of the last grid fill; empty before the first.
     wxString m_crcText;
+    // The memory operate dialog's Read and Write (MainFrameMemoryDialogs.cpp).
+    SingleAddressStart m_startSingleAddressRead;
+    SingleAddressStart m_startSingleAddressWrite;
 };

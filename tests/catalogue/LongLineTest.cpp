@@ -2,6 +2,8 @@
 // is refused with a message naming it and the line, before the line is held in
 // memory; a line at the bound is read.
 
+#include "AppFileFactory.h"
+#include "DeviceCatalogue.h"
 #include "DeviceConfigFile.h"
 #include "DeviceListFile.h"
 #include "FileContents.h"
@@ -79,6 +81,31 @@ TEST(LongLines, ADescriptionWithALineTooLongIsRefusedAndEmpty)
             EXPECT_EQ(file.GetDescription().core.deviceName.length(), row.name.size());
         }
     }
+}
+
+// A refused list or description would only be missing from the lists; the
+// catalogue hands the refusals on, each once, for the log to say why.
+TEST(LongLines, TheCatalogueHandsOnEveryRefusalOnce)
+{
+    const ScratchFolder scratch;
+    scratch.Write("device/A_product_list.ini",
+                  "[Device_Descriptions]\nFamily=QA\n[Device_List]\nQA1=" + kPastBound +
+                      "XXXXXXXX\n");
+    scratch.Write("device/B_product_list.ini",
+                  "[Device_Descriptions]\nFamily=QB\n[Device_List]\nQB1=QB1\n");
+    scratch.WriteScrambled("device/QB/QB1.dvc",
+                           "[Features_Core]\nchip_bit=8\ndevice_name=" + kPastBound + "\n");
+    AppFileFactory factory;
+    DeviceCatalogue catalogue(scratch.PathOf("device/"), factory);
+    catalogue.Select("reload", "QB1");
+
+    const std::vector<wxString> refusals = catalogue.TakeRefusals();
+    ASSERT_EQ(refusals.size(), 2u) << (refusals.empty() ? wxString() : refusals[0]);
+    const wxString why = ": the line is longer than 65536 bytes; the file is not read.";
+    EXPECT_TRUE(refusals[0].EndsWith("/A_product_list.ini line 4" + why)) << refusals[0];
+    EXPECT_TRUE(refusals[1].EndsWith("QB1.dvc line 3" + why)) << refusals[1];
+    EXPECT_TRUE(catalogue.TakeRefusals().empty());
+    EXPECT_EQ(catalogue.GetFamilies().size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RowList.h"
+
+#include <wx/string.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What one side of the compare dialog showed when it was compared: its rows
+// and the texts typed over them. Shares the rows, copies nothing of them.
+struct CompareSide {
+    SharedRows rows;
+    std::map<std::pair<int, int>, wxString> typed;
+
+    // The cell's text as the grid showed it: typed, or the row's byte, or
+    // empty past the row's end.
+    wxString CellText(int row, int col) const;
+};
+
+// The outcomes of the comparisons run in one dialog. A comparison colours
+// the rows both grids have, so the cells beyond the shorter grid keep what an
+// earlier, longer comparison found. Nothing is kept per cell: the colour of a
+// cell is worked out when the grid paints it, from the newest comparison
+// that reached its row.
+class CompareResults {
+public:
+    // A comparison of the first `rowCount` rows of both sides.
+    void Record(CompareSide local, CompareSide memory, size_t rowCount);
+    // Whether the texts of the cell differed in the newest comparison that
+    // reached its row; nothing when no comparison reached it.
+    std::optional<bool> IsDifferent(int row, int col) const;
+    // Comparisons still deciding some row's colour (newest last).
+    size_t KeptCount() const { return m_comparisons.size(); }
+
+private:
+    struct Comparison {
+        CompareSide local;
+        CompareSide memory;
+        size_t rowCount = 0;
+    };
+    // Newest last; each reaches fewer rows than the one before it, since a
+    // comparison reaching as far as an older one hides it entirely.
+    std::vector<Comparison> m_comparisons;
+};

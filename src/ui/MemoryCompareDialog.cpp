@@ -1,0 +1,206 @@
+#include "MemoryCompareDialog.h"
+
+#include "AppFileFactory.h"
+#include "CompareGridTable.h"
+#include "CompareRebase.h"
+#include "ImageStatus.h"
+#include "ProgramFile.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kColumnWidth = 40;
+constexpr int kRowLabelWidth = 100;
+
+// The first row a line scroll brought into view last time, one per handler.
+// They outlive the dialog, so reopening it scrolls as the last one did.
+int s_localLineUpRow = 0;
+int s_localLineDownRow = 0;
+int s_memoryLineUpRow = 0;
+int s_memoryLineDownRow = 0;
+
+// Why a file did not load whole, in the words the engine's image loads use.
+wxString RefusalReason(const wxString& status)
+{
+    if (status == ImageStatus::kDontExist)
+        return "The file does not exist.";
+    if (status == ImageStatus::kOpenFailed)
+        return "The file cannot be opened.";
+    if (status == ImageStatus::kFileEmpty)
+        return "The file is empty.";
+    if (status == ImageStatus::kFormatError)
+        return "A record is malformed, of an unsupported type or fails its checksum.";
+    if (status == ImageStatus::kOverAddress)
+        return "An address lies past the image limit 0x3FFF0000.";
+    if (status.empty())
+        return "The file is not a complete Intel HEX (.hex) or binary (.bin) image.";
+    return status;
+}
+
+void ShowRefusalInMessageBox(const wxString& text)
+{
+    wxMessageBox(text, wxGetTranslation("Error"), wxOK | wxICON_ERROR);
+}
+
+} // namespace
+
+MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& flashRows,
+                                         const SharedRows& eepromRows, bool flashReadFromTarget,
+                                         FileChooserFunction chooseFile,
+                                         ReportFunction reportRefusal)
+    : MemoryCompareDialogBase(parent), m_flashRows(flashRows), m_eepromRows(eepromRows),
+      m_flashReadFromTarget(flashReadFromTarget),
+      m_chooseFile(chooseFile ? std::move(chooseFile) : FileChooserFunction(ChooseFileWithDialog)),
+      m_reportRefusal(reportRefusal ? std::move(reportRefusal)
+                                    : ReportFunction(ShowRefusalInMessageBox)),
+      m_results(std::make_shared<CompareResults>())
+{
+    // The grids start as the layout made them: one row under its label.
+    m_localTable = new CompareGridTable(m_gridLocal->GetRowLabelValue(0), "%X", m_results);
+    m_gridLocal->SetTable(m_localTable, true, wxGrid::wxGridSelectCells);
+    m_memoryTable = new CompareGridTable(m_gridMemory->GetRowLabelValue(0), "%02X", m_results);
+    m_gridMemory->SetTable(m_memoryTable, true, wxGrid::wxGridSelectCells);
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
+        grid->SetRowLabelSize(kRowLabelWidth);
+
+    FillGrid(*m_gridMemory, *m_memoryTable, IsFlashChosen() ? m_flashRows : m_eepromRows);
+    FillGrid(*m_gridLocal, *m_localTable, m_localRows);
+
+    using D = MemoryCompareDialog;
+    m_gridLocal->Bind(wxEVT_SCROLLWIN_LINEUP, &D::OnLocalLineUp, this);
+    m_gridLocal->Bind(wxEVT_SCROLLWIN_LINEDOWN, &D::OnLocalLineDown, this);
+    m_gridMemory->Bind(wxEVT_SCROLLWIN_LINEUP, &D::OnMemoryLineUp, this);
+    m_gridMemory->Bind(wxEVT_SCROLLWIN_LINEDOWN, &D::OnMemoryLineDown, this);
+}
+
+bool MemoryCompareDialog::IsFlashChosen() const
+{
+    return m_choiceMemory->GetStringSelection() == "Flash";
+}
+
+void MemoryCompareDialog::FillGrid(wxGrid& grid, CompareGridTable& table, const SharedRows& lines)
+{
+    grid.BeginBatch();
+    table.Fill(lines);
+    for (int col = 0; col < RowGridTable::kColumns; ++col)
+        grid.SetColSize(col, kColumnWidth);
+    grid.EndBatch();
+}
+
+void MemoryCompareDialog::OnSelectLocalFile(wxCommandEvent&)
+{
+    FileChoice choice;
+    choice.parent = this;
+    choice.title = "Select Target File";
+    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    const wxString path = m_chooseFile(choice);
+    if (path.empty())
+        return;
+    m_staticTextLocalPath->SetLabel(path);
+
+    std::shared_ptr<ProgramFile> file =
+        AppFileFactory::GetInstance().GetFileAs<ProgramFile>(COMPARE_FILE, path);
+    if (!file || !file->IsOk())
+        return;
+    // Half an image compared against the device would show differences that
+    // are not there, or hide ones that are.
+    const wxString status = file->GetStatusText();
+    if (status != ImageStatus::kSuccess) {
+        wxString text = "Failed to load compare file \"" + path + "\". " + RefusalReason(status);
+        if (!file->GetErrorDetail().empty())
+            text += "\n" + file->GetErrorDetail();
+        m_reportRefusal(text);
+        return;
+    }
+    m_localRows = file->GetRows();
+    if (IsFlashChosen() && m_flashReadFromTarget)
+        m_localRows = RebaseOntoRows(m_localRows, m_flashRows);
+    FillGrid(*m_gridLocal, *m_localTable, m_localRows);
+    PostComparison();
+}
+
+void MemoryCompareDialog::OnMemoryChoice(wxCommandEvent&)
+{
+    FillGrid(*m_gridMemory, *m_memoryTable, IsFlashChosen() ? m_flashRows : m_eepromRows);
+    PostComparison();
+}
+
+void MemoryCompareDialog::PostComparison()
+{
+    // After the current event, so both grids show what they will show.
+    CallAfter([this] { CompareNow(); });
+}
+
+void MemoryCompareDialog::CompareNow()
+{
+    const int localRows = m_gridLocal->GetNumberRows();
+    const int memoryRows = m_gridMemory->GetNumberRows();
+    if (localRows == 0 || memoryRows == 0)
+        return;
+    m_results->Record(m_localTable->Shown(), m_memoryTable->Shown(),
+                      static_cast<size_t>(std::min(localRows, memoryRows)));
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
+        // The grid keeps the attribute of the cell it last asked about; that
+        // one must be asked again too.
+        grid->GetCellTextColour(0, 0);
+        grid->RefreshAttr(0, 0);
+        grid->ForceRefresh();
+    }
+    Refresh();
+    Update();
+}
+
+void MemoryCompareDialog::OnLocalLineUp(wxScrollWinEvent& event)
+{
+    event.Skip();
+    MirrorScroll(*m_gridLocal, *m_gridMemory, s_localLineUpRow, true);
+}
+
+void MemoryCompareDialog::OnLocalLineDown(wxScrollWinEvent& event)
+{
+    event.Skip();
+    MirrorScroll(*m_gridLocal, *m_gridMemory, s_localLineDownRow, false);
+}
+
+void MemoryCompareDialog::OnMemoryLineUp(wxScrollWinEvent& event)
+{
+    event.Skip();
+    MirrorScroll(*m_gridMemory, *m_gridLocal, s_memoryLineUpRow, true);
+}
+
+void MemoryCompareDialog::OnMemoryLineDown(wxScrollWinEvent& event)
+{
+    event.Skip();
+    MirrorScroll(*m_gridMemory, *m_gridLocal, s_memoryLineDownRow, false);
+}
+
+// Runs before the scrolled grid moves: its position is the one it leaves.
+void MemoryCompareDialog::MirrorScroll(wxGrid& scrolled, wxGrid& other, int& rememberedRow,
+                                       bool lineUp)
+{
+    const int range = scrolled.GetScrollRange(wxVERTICAL);
+    const int position = scrolled.GetScrollPos(wxVERTICAL);
+    if (range <= 0)
+        return;
+    if (position == 0) {
+        int row = 0;
+        while (row < range && row < scrolled.GetNumberRows() && scrolled.IsVisible(row, 0, true))
+            ++row;
+        rememberedRow = lineUp ? row : row - 1;
+    }
+    other.Scroll(-1, position);
+    const int otherRows = other.GetNumberRows();
+    if (otherRows <= 0)
+        return;
+    // Rows times position overflows 32 bits for a grid of 65,536 rows.
+    const int64_t scrolledRows = std::max(scrolled.GetNumberRows(), 1);
+    const int64_t target =
+        int64_t(rememberedRow) + (scrolledRows - 1) * int64_t(position) / int64_t(range) + 1;
+    const int64_t clamped = std::clamp<int64_t>(target, 0, otherRows - 1);
+    other.MakeCellVisible(static_cast<int>(clamped), 0);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CompareResults.h"
+#include "DialogSeams.h"
+#include "MemoryCompareDialogBase.h"
+
+#include <functional>
+#include <memory>
+
+class CompareGridTable;
+
+// Puts the data of an image file beside the Flash or EEPROM rows the engine
+// held when the dialog opened, sixteen bytes to a row, and marks in red every
+// cell whose two texts differ. The rows are shared with the engine and the
+// file, never copied or written back; the grids read them as they paint.
+class MemoryCompareDialog : public MemoryCompareDialogBase {
+public:
+    // Shows why a chosen file cannot be compared.
+    using ReportFunction = std::function<void(const wxString& text)>;
+
+    // The engine's rows as they are now. `flashReadFromTarget`: the Flash
+    // rows were read from the target, so a file loaded here is placed into
+    // them by address.
+    MemoryCompareDialog(wxWindow* parent, const SharedRows& flashRows, const SharedRows& eepromRows,
+                        bool flashReadFromTarget,
+                        FileChooserFunction chooseFile = FileChooserFunction(),
+                        ReportFunction reportRefusal = ReportFunction());
+
+    // The rows of the last file loaded here, as the local grid shows them.
+    const SharedRows& GetLocalRows() const { return m_localRows; }
+    // The comparison now: compares the two grids at once instead of after the
+    // current event.
+    void CompareNow();
+    const CompareResults& GetResults() const { return *m_results; }
+
+protected:
+    void OnSelectLocalFile(wxCommandEvent& event) override;
+    void OnMemoryChoice(wxCommandEvent& event) override;
+    // Line scrolling in one grid scrolls the other along.
+    void OnLocalLineUp(wxScrollWinEvent& event);
+    void OnLocalLineDown(wxScrollWinEvent& event);
+    void OnMemoryLineUp(wxScrollWinEvent& event);
+    void OnMemoryLineDown(wxScrollWinEvent& event);
+
+private:
+    bool IsFlashChosen() const;
+    void FillGrid(wxGrid& grid, CompareGridTable& table, const SharedRows& lines);
+    void PostComparison();
+    void MirrorScroll(wxGrid& scrolled, wxGrid& other, int& rememberedRow, bool lineUp);
+
+    SharedRows m_flashRows;
+    SharedRows m_eepromRows;
+    SharedRows m_localRows;
+    bool m_flashReadFromTarget;
+    FileChooserFunction m_chooseFile;
+    ReportFunction m_reportRefusal;
+    std::shared_ptr<CompareResults> m_results;
+    CompareGridTable* m_localTable;
+    CompareGridTable* m_memoryTable;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Layout only: the memory compare dialog's two groups, the local file on the
+// left and the engine's memory data on the right, each above its grid, with
+// every handler connected to a virtual method that skips the event.
+// Behaviour lives in MemoryCompareDialog.
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+class MemoryCompareDialogBase : public wxDialog {
+public:
+    MemoryCompareDialogBase(wxWindow* parent, wxWindowID id = wxID_ANY,
+                            const wxString& title = _("Memory Compare"),
+                            const wxPoint& pos = wxDefaultPosition,
+                            const wxSize& size = wxDefaultSize,
+                            long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    ~MemoryCompareDialogBase() override;
+
+protected:
+    wxStaticText* m_staticTextLocalFile;
+    wxButton* m_buttonSelectLocalFile;
+    wxStaticText* m_staticTextLocalPath;
+    wxGrid* m_gridLocal;
+    wxStaticText* m_staticTextMemoryData;
+    wxChoice* m_choiceMemory;
+    wxGrid* m_gridMemory;
+
+    virtual void OnSelectLocalFile(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnMemoryChoice(wxCommandEvent& event) { event.Skip(); }
+
+private:
+    void ConnectHandlers(bool connect);
+};
