@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t kCrcInitial = 0xFFFF;
 constexpr uint8_t kKeyEnabled = 0x33; // the character 3
 constexpr size_t kHeaderSize = 8;
-constexpr size_t kSegmentHeaderSize = 8;
 constexpr size_t kOptionEntrySize = 5;
 constexpr uint8_t kDefaultVoltage = 8;
 constexpr uint8_t kDefaultChipBits = 8;
