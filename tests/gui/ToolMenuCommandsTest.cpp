@@ -278,6 +278,7 @@ TEST_F(FirmwareUpdateCommandTest, TheNewestImageForTheModelIsOfferedAndCancelSen
         ASSERT_TRUE(WaitUntilIdle(*m_frame));
         RunEventLoopFor(200ms);
         EXPECT_EQ(Box().Firmware(), firmware) << "Cancel sends nothing";
+        EXPECT_EQ(Box().Version(), c.version);
         EXPECT_EQ(prompts.size(), 1u);
     }
 }
@@ -292,15 +293,18 @@ TEST_F(FirmwareUpdateCommandTest, OkSendsTheShippedImageAndTheBoxRunsIt)
         ++asked;
         ClickButton(dialog, "m_buttonOK");
     });
-    const std::optional<std::vector<uint8_t>> before = Box().Firmware();
+    // An update check's leftovers go once the firmware is on its way.
+    const wxString staging = UpdateManager::GetInstance().GetStagingFolder();
+    ASSERT_TRUE(wxFileName::Mkdir(staging, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFFile(staging + "/leftover.txt", "w").IsOpened());
     const size_t from = LogText().size();
     ChooseToolItem(kFirmwareUpdateItem);
     ASSERT_TRUE(RunEventLoopUntil([&] { return asked == 1; }, 20s)) << LogText().Mid(from);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Box().Firmware() != before; }, 30s))
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Box().Version()[0] == 4; }, 30s))
         << LogText().Mid(from);
     ASSERT_TRUE(WaitUntilIdle(*m_frame));
     EXPECT_EQ(m_frame->GetFirmwareVersion(), "1.0.0.4");
-    EXPECT_EQ(Box().Version()[0], 4) << "the box reports the next version";
+    EXPECT_TRUE(Box().Firmware().has_value()) << "the box reports the next version";
     EXPECT_EQ(LogText().find("Failed", from), wxString::npos) << LogText().Mid(from);
     EXPECT_FALSE(wxDirExists(UpdateManager::GetInstance().GetStagingFolder()));
 }
