@@ -7,8 +7,11 @@
 #include "PopupMenuSeam.h"
 #include "SingleAddressDialog.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class wxAboutDialogInfo;
@@ -129,6 +132,11 @@ public:
     {
         ShowOptionTable(config, true);
     }
+    // Asked by the engine's Encrypt Chip: the confirm dialog, OK protects.
+    bool ConfirmEncrypt() override;
+    // The rows the Data page's Flash or EEPROM table shows, EEPROM edits
+    // included; none before the table was first filled.
+    std::optional<SharedRows> TableRowsForWrite(DataView view) override;
 
 protected:
     void OnClose(wxCloseEvent& event) override;
@@ -204,6 +212,15 @@ protected:
     virtual void OnErase(wxCommandEvent& event);
     virtual void OnProgram(wxCommandEvent& event);
     virtual void OnVerify(wxCommandEvent& event);
+    // The Data page's Read and Write, Clear Target, Use External Power and
+    // Encrypt Chip (MainFrameDeviceCommands.cpp).
+    void OnReadClicked(wxCommandEvent& event) override;
+    void OnWriteClicked(wxCommandEvent& event) override;
+    void OnClearTarget(wxCommandEvent& event) override;
+    void OnUseExternalPower(wxCommandEvent& event) override;
+    void OnEncryptChip(wxCommandEvent& event) override;
+    // Tool → Firmware Update (MainFrameFirmwareUpdate.cpp).
+    void OnFirmwareUpdate(wxCommandEvent& event) override;
 
 private:
     MainFrame();
@@ -240,6 +257,12 @@ private:
     void ShowOptionSummaryRow(int position, const wxString& label, const wxString& value);
     // Blank Check, Erase, Program, Verify: needs a selected memory unit.
     void StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)());
+    // Read or Write of the Data page's selected table.
+    void StartMemoryUnitCommand(bool read);
+    // Firmware update steps after the box answered the version query.
+    void OnProgrammerVersion(bool ok, const std::array<uint8_t, 8>& version,
+                             const wxString& message);
+    void OfferFirmwareUpdate(const wxString& currentVersion);
     void LoadWindowIcon();
     void CreateToolBar();
     void MakeRoomForThePages();

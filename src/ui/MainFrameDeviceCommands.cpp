@@ -4,17 +4,34 @@
 
 #include "MainFrame.h"
 
+#include "ConfirmMessageDialog.h"
+#include "LanguageManager.h"
 #include "ProgramManager.h"
+#include "RowGridTable.h"
+
+namespace {
+
+// The Data page's tables, in the order of m_notebookData's pages.
+constexpr int kFlashPage = 0;
+constexpr int kEepromPage = 1;
+
+} // namespace
 
 void MainFrame::OnConnect(wxCommandEvent&)
 {
     Manager().StartConnect();
 }
 
-void MainFrame::OnStart(wxCommandEvent& event)
+void MainFrame::OnStart(wxCommandEvent&)
 {
-    // The download to the programmer arrives with the further device commands.
-    event.Skip();
+    // The box needs a device to program; which memories take part is the
+    // job's own business, so the selection is not checked here.
+    if (Manager().Config().MemoryDeviceName.empty()) {
+        ShowMessage(MessageKind::Warning, "Not device config be selected.");
+        return;
+    }
+    Log("Start Programming...", LevelNormal);
+    Manager().StartSequence();
 }
 
 void MainFrame::StartMemoryOperation(const wxString& logText, void (ProgramManager::*start)())
@@ -48,4 +65,83 @@ void MainFrame::OnProgram(wxCommandEvent&)
 void MainFrame::OnVerify(wxCommandEvent&)
 {
     StartMemoryOperation("Verify...", &ProgramManager::StartVerify);
+}
+
+void MainFrame::StartMemoryUnitCommand(bool read)
+{
+    ProgramManager& manager = Manager();
+    switch (m_notebookData->GetSelection()) {
+    case kFlashPage:
+        manager.SetSelectedMemoryUnit(MemoryUnit::Flash);
+        Log(read ? "Read flash..." : "Write flash...", LevelNormal);
+        break;
+    case kEepromPage:
+        manager.SetSelectedMemoryUnit(MemoryUnit::Eeprom);
+        // A read of NVR starts at the area chosen on the page; a write keeps
+        // the area its table was read from.
+        if (read)
+            manager.SetSelectedNvrAreaName(m_choiceEeprom->GetStringSelection());
+        Log(read ? "Read EEPROM..." : "Write EEPROM...", LevelNormal);
+        break;
+    default:
+        manager.SetSelectedMemoryUnit(MemoryUnit::Options);
+        Log(read ? "Read options..." : "Write options...", LevelNormal);
+        break;
+    }
+    if (read)
+        manager.StartReadMemUnit();
+    else
+        manager.StartWriteMemUnit();
+}
+
+void MainFrame::OnReadClicked(wxCommandEvent&)
+{
+    StartMemoryUnitCommand(true);
+}
+
+void MainFrame::OnWriteClicked(wxCommandEvent&)
+{
+    StartMemoryUnitCommand(false);
+}
+
+std::optional<SharedRows> MainFrame::TableRowsForWrite(DataView view)
+{
+    wxGrid* grid = nullptr;
+    if (view == DataView::Flash)
+        grid = m_gridFlash;
+    else if (view == DataView::Eeprom)
+        grid = m_gridEeprom;
+    // Edited EEPROM cells are in the job's rows the table shows, so the rows
+    // the table holds are exactly what the user sees.
+    auto* table = grid ? dynamic_cast<RowGridTable*>(grid->GetTable()) : nullptr;
+    if (!table)
+        return std::nullopt;
+    return table->GetRows();
+}
+
+void MainFrame::OnClearTarget(wxCommandEvent&)
+{
+    Manager().StartClearTarget();
+}
+
+void MainFrame::OnUseExternalPower(wxCommandEvent& event)
+{
+    // Only the job changes: the next exchange with the box carries the flag.
+    Manager().Config().UserExternalPower = event.IsChecked();
+}
+
+void MainFrame::OnEncryptChip(wxCommandEvent&)
+{
+    // The engine reads the protection state first and asks ConfirmEncrypt.
+    Manager().EncryptChip();
+}
+
+bool MainFrame::ConfirmEncrypt()
+{
+    // The language file's texts for the encrypt confirmation.
+    constexpr int EncryptDialogKind = 4;
+    ConfirmMessageDialog dialog(
+        this, "Encrypt", "Input chip encrypt:", ConfirmMessageDialog::Confirmation, m_chooseFile);
+    LanguageManager::Instance().ApplyToConfirmDialog(&dialog, EncryptDialogKind);
+    return ShowModalDialog(dialog) == wxID_OK;
 }
