@@ -40,11 +40,12 @@ constexpr double kUsbFloorPerBlockUs = 4 * 1000.0;
 constexpr double kGoalRatio = 0.02;
 const char* const kIdentifier = "BN1M01";
 
-void WriteText(const fs::path& path, std::string text, bool scrambled)
+void WriteText(const fs::path& path, const std::string& text, bool scrambled)
 {
+    std::string bytes = text;
     if (scrambled)
-        ApplyDescriptionKey(text.data(), text.size());
-    std::ofstream(path, std::ios::binary) << text;
+        ApplyDescriptionKey(bytes.data(), bytes.size());
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A scratch installation whose catalogue holds the 1 MiB device.

@@ -101,7 +101,9 @@ int CliSession::RunFirmware()
     wxFileName image(wxString::FromUTF8(m_options.firmwarePath));
     if (!image.FileExists())
         return UsageError("the firmware file \"" + m_options.firmwarePath + "\" does not exist");
-    image.MakeAbsolute();
+    if (!image.MakeAbsolute())
+        return UsageError("the firmware file \"" + m_options.firmwarePath +
+                          "\" has no absolute path");
     UpdateManager::GetInstance().SetFirmwarePath(image.GetFullPath());
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;

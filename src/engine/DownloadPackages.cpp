@@ -30,8 +30,9 @@ bool BlockBytes(const DataBlock& block, std::array<uint8_t, kMaxBlockPayload>& b
     for (const auto& [index, text] : block.keptBytes) {
         uint32_t value = 0;
         if (!ParseHexText(text, value)) {
-            message += wxString::Format("Invalid data \"%s\" in the block at %s.\n", text.str(),
-                                        block.address);
+            message +=
+                wxString::Format("Invalid data \"%s\" in the block at %s.\n",
+                                 wxString::FromUTF8(text.str()), wxString::FromUTF8(block.address));
             return false;
         }
         bytes[index] = static_cast<uint8_t>(value);
@@ -118,7 +119,8 @@ bool LayOutDataPackage(const RowList& rows, const DataPackageShape& shape,
     while (blocks.Next(block)) {
         uint32_t address = 0;
         if (!ParseHexText(block.address, address)) {
-            message += wxString::Format("Invalid address \"%s\".\n", block.address);
+            message +=
+                wxString::Format("Invalid address \"%s\".\n", wxString::FromUTF8(block.address));
             return false;
         }
         if (!BlockBytes(block, bytes, message))
@@ -143,8 +145,9 @@ bool LayOutOptionPackage(const std::vector<ShapeData>& rows, const DeviceDescrip
     for (const ShapeData& row : rows) {
         uint32_t address = 0;
         if (!ParseHexText(row.address, address)) {
-            message += wxString::Format("Invalid address \"%s\" of the option %s.\n", row.address,
-                                        row.name);
+            message +=
+                wxString::Format("Invalid address \"%s\" of the option %s.\n",
+                                 wxString::FromUTF8(row.address), wxString::FromUTF8(row.name));
             return false;
         }
         uint32_t value = 0;

@@ -27,9 +27,10 @@ bool ChosenOptionValue(const ShapeData& row, const DeviceDescription& descriptio
     value = 0;
     if (row.literal) {
         if (row.bytes.empty() || !ParseHexText(row.bytes.front(), value)) {
-            message += wxString::Format("Invalid value \"%s\" for %s.\n",
-                                        row.bytes.empty() ? std::string() : row.bytes.front().str(),
-                                        row.name);
+            message += wxString::Format(
+                "Invalid value \"%s\" for %s.\n",
+                wxString::FromUTF8(row.bytes.empty() ? std::string() : row.bytes.front().str()),
+                wxString::FromUTF8(row.name));
             return false;
         }
         return true;

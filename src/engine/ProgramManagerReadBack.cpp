@@ -368,7 +368,8 @@ bool ProgramManager::WriteTableRows(OperationState& state, const SharedRows& row
             return false;
         uint32_t address = 0;
         if (!ParseHexText(block.address, address)) {
-            state.message += wxString::Format("Invalid address \"%s\".\n", block.address);
+            state.message +=
+                wxString::Format("Invalid address \"%s\".\n", wxString::FromUTF8(block.address));
             return false;
         }
         std::array<uint8_t, kMaxBlockPayload> bytes = block.values;
@@ -376,7 +377,8 @@ bool ProgramManager::WriteTableRows(OperationState& state, const SharedRows& row
             uint32_t value = 0;
             if (!ParseHexText(text, value)) {
                 state.message += wxString::Format("Invalid data \"%s\" in the block at %s.\n",
-                                                  text.str(), block.address);
+                                                  wxString::FromUTF8(text.str()),
+                                                  wxString::FromUTF8(block.address));
                 return false;
             }
             bytes[index] = static_cast<uint8_t>(value);

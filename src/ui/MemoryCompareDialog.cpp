@@ -147,7 +147,7 @@ void MemoryCompareDialog::CompareNow()
     for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
         // The grid keeps the attribute of the cell it last asked about; that
         // one must be asked again too.
-        grid->GetCellTextColour(0, 0);
+        (void)grid->GetCellTextColour(0, 0);
         grid->RefreshAttr(0, 0);
         grid->ForceRefresh();
     }

@@ -332,11 +332,11 @@ TEST_F(ReadBackTest, TableWriteSendsWhatTheTableShows)
         EXPECT_EQ(LoggedError(), !c.ok);
         EXPECT_EQ(Sent(CommandCode::WriteBlock).size(), c.writeBlocks + (c.ok ? 1 : 0))
             << "blocks and the end marker";
-        std::vector<uint8_t> chip = Box().Chip().Read(ChipArea::Flash, c.at, 0x20);
-        if (c.chip.size() == 4) // first two and last two of a 32-byte row
-            chip = {chip[0], chip[1], chip[30], chip[31]};
-        else
-            chip.resize(c.chip.size());
+        const std::vector<uint8_t> row = Box().Chip().Read(ChipArea::Flash, c.at, 0x20);
+        // A four-byte expectation is the first two and last two of a 32-byte row.
+        const std::vector<uint8_t> chip =
+            c.chip.size() == 4 ? std::vector<uint8_t>{row.at(0), row.at(1), row.at(30), row.at(31)}
+                               : std::vector<uint8_t>(row.begin(), row.begin() + c.chip.size());
         EXPECT_EQ(chip, c.chip);
         EXPECT_FALSE(Box().InProgramMode());
     }
