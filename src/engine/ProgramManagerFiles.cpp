@@ -11,28 +11,6 @@
 
 #include <wx/filefn.h>
 
-namespace {
-
-// Why an image load did not read the whole image, in words for the log.
-wxString ImageFailureReason(const wxString& status)
-{
-    if (status == ImageStatus::kDontExist)
-        return "The file does not exist.";
-    if (status == ImageStatus::kOpenFailed)
-        return "The file cannot be opened.";
-    if (status == ImageStatus::kFileEmpty)
-        return "The file is empty.";
-    if (status == ImageStatus::kFormatError)
-        return "A record is malformed, of an unsupported type or fails its checksum.";
-    if (status == ImageStatus::kOverAddress)
-        return "An address lies past the image limit 0x3FFF0000.";
-    if (status.empty())
-        return "The file is not a complete Intel HEX (.hex) or binary (.bin) image.";
-    return status;
-}
-
-} // namespace
-
 bool ProgramManager::LoadProgramConfig(const wxString& path, OperationState& state,
                                        ProgramConfigRecord& loaded)
 {
@@ -130,7 +108,7 @@ bool ProgramManager::LoadImageFile(int kind, const wxString& path, const wxStrin
     // Only a complete read counts: a partial image must never reach Program.
     const wxString status = file->GetStatusText();
     if (status != ImageStatus::kSuccess) {
-        state.message = failureText + " " + ImageFailureReason(status);
+        state.message = failureText + " " + ImageStatusReason(status);
         const wxString detail = file->GetErrorDetail();
         if (!detail.empty())
             state.message += "\n" + detail;

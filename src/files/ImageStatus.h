@@ -15,6 +15,11 @@ constexpr const char* kOverAddress = "OVER_ADDRESS";
 constexpr const char* kSuccess = "SUCCESS";
 } // namespace ImageStatus
 
+// Why a load did not read the whole image, in words for the user: the reason
+// for each status word other than "SUCCESS"; the status itself when it is
+// none of them.
+wxString ImageStatusReason(const wxString& status);
+
 // No image byte may lie past this address, whatever the target: the engine
 // checks the device's own size later.
 constexpr uint64_t kImageAddressLimit = 0x3FFF0000;

@@ -23,24 +23,6 @@ int s_localLineDownRow = 0;
 int s_memoryLineUpRow = 0;
 int s_memoryLineDownRow = 0;
 
-// Why a file did not load whole, in the words the engine's image loads use.
-wxString RefusalReason(const wxString& status)
-{
-    if (status == ImageStatus::kDontExist)
-        return "The file does not exist.";
-    if (status == ImageStatus::kOpenFailed)
-        return "The file cannot be opened.";
-    if (status == ImageStatus::kFileEmpty)
-        return "The file is empty.";
-    if (status == ImageStatus::kFormatError)
-        return "A record is malformed, of an unsupported type or fails its checksum.";
-    if (status == ImageStatus::kOverAddress)
-        return "An address lies past the image limit 0x3FFF0000.";
-    if (status.empty())
-        return "The file is not a complete Intel HEX (.hex) or binary (.bin) image.";
-    return status;
-}
-
 void ShowRefusalInMessageBox(const wxString& text)
 {
     wxMessageBox(text, wxGetTranslation("Error"), wxOK | wxICON_ERROR);
@@ -111,7 +93,8 @@ void MemoryCompareDialog::OnSelectLocalFile(wxCommandEvent&)
     // are not there, or hide ones that are.
     const wxString status = file->GetStatusText();
     if (status != ImageStatus::kSuccess) {
-        wxString text = "Failed to load compare file \"" + path + "\". " + RefusalReason(status);
+        wxString text =
+            "Failed to load compare file \"" + path + "\". " + ImageStatusReason(status);
         if (!file->GetErrorDetail().empty())
             text += "\n" + file->GetErrorDetail();
         m_reportRefusal(text);
