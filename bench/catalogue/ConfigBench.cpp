@@ -7,6 +7,7 @@
 // Cost is the process's own processor time, the median of several runs, so
 // other programs on a busy machine neither stretch nor spike the figures.
 
+#include "BenchFigures.h"
 #include "FileContents.h"
 #include "ProgramConfigFile.h"
 #include "ProgramFile.h"
@@ -37,12 +38,6 @@ double ProcessorMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double MedianMilliseconds(const std::function<void()>& work, int count = kRuns)

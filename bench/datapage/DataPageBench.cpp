@@ -16,6 +16,7 @@
 // of each side stands for it.
 
 #include "AppPaths.h"
+#include "BenchFigures.h"
 #include "Crc16.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
@@ -94,12 +95,6 @@ double ResidentMiB()
         std::fclose(statm);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / double(kMiB);
-}
-
-double Median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // An image of `bytes` bytes in rows of 16 from the Flash start, as a binary

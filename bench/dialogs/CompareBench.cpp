@@ -10,6 +10,7 @@
 // shows; that cost is measured on an opening over one-row images just before
 // and set apart (it is printed on its own line).
 
+#include "BenchFigures.h"
 #include "MemoryCompareDialog.h"
 #include "RowList.h"
 
@@ -183,12 +184,6 @@ double FillAndColourStringGrids(wxFrame* parent, const SharedRows& a, const Shar
     dialog->Destroy();
     Flush();
     return ms;
-}
-
-double Median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // download and the build; medians are reported. Prints CSV rows: figure,
 // ours, reference, ratio, goal, met.
 
+#include "BenchFigures.h"
 #include "CatalogueChipLayout.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
@@ -33,25 +34,6 @@ constexpr uint32_t kFlashBytes = 1024 * 1024;
 constexpr double kUsbFloorPerReportMs = 1.0;
 constexpr double kGoalRatio = 0.02;
 constexpr int kRounds = 5;
-
-SharedRows BuiltRows(uint32_t base, size_t size)
-{
-    RowListBuilder builder;
-    builder.Reserve(size / 16 + 1, size);
-    uint8_t bytes[16];
-    for (size_t offset = 0; offset < size; offset += 16) {
-        for (size_t i = 0; i < 16; ++i)
-            bytes[i] = static_cast<uint8_t>((offset + i) * 7);
-        builder.AddRow(base + static_cast<uint32_t>(offset), bytes, 16);
-    }
-    return builder.Build();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void Row(const char* figure, double ours, double reference, const char* goal, bool met)
 {
@@ -106,7 +88,7 @@ int main(int argc, char** argv)
         manager.SetWindow(&window);
         manager.SelectDevice("MR3210");
         manager.Config().MemorySelectFlash = true;
-        manager.Config().ProgramFlashData = BuiltRows(layout.flash.address, kFlashBytes);
+        manager.Config().ProgramFlashData = PatternRows(layout.flash.address, kFlashBytes);
         const DeviceDescription description = manager.CurrentDeviceDescription();
         const RowList& rows = *manager.Config().ProgramFlashData;
         // One copy of the rows: their bytes and their row entries.

@@ -4,6 +4,7 @@
 // written or read block is four reports with its status query). Prints CSV
 // rows: figure, ours, reference, ratio, goal, met.
 
+#include "BenchFigures.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
@@ -61,20 +62,6 @@ Measured Run(ProgramManager& manager, RecordingWindow& window, VirtualBench& ben
     result.opens = bench.box->OpenCount() - opens;
     result.ok = result.ok && window.logLines.back().level == LevelSuccess;
     return result;
-}
-
-// Rows built straight into the row store, as an image load gives them.
-SharedRows BuiltRows(uint32_t base, size_t size)
-{
-    RowListBuilder builder;
-    builder.Reserve(size / 16 + 1, size);
-    uint8_t bytes[16];
-    for (size_t offset = 0; offset < size; offset += 16) {
-        for (size_t i = 0; i < 16; ++i)
-            bytes[i] = static_cast<uint8_t>((offset + i) * 7);
-        builder.AddRow(base + static_cast<uint32_t>(offset), bytes, 16);
-    }
-    return builder.Build();
 }
 
 // The GUI thread's time to post a Connect request for the job as it stands
@@ -147,8 +134,8 @@ int main(int argc, char** argv)
             Row(opens.c_str(), static_cast<double>(measured.opens), 1.0, "=1", measured.opens == 1);
         }
 
-        const SharedRows large = BuiltRows(layout.flash.address, 16 * 1024 * 1024);
-        manager.Config().ProgramFlashData = BuiltRows(layout.flash.address, 1024);
+        const SharedRows large = PatternRows(layout.flash.address, 16 * 1024 * 1024);
+        manager.Config().ProgramFlashData = PatternRows(layout.flash.address, 1024);
         const double smallPost = PostMicroseconds(manager, window);
         manager.Config().ProgramFlashData = large;
         const double largePost = PostMicroseconds(manager, window);

@@ -6,6 +6,7 @@
 // is set up, so no earlier run's memory or peak counts. Prints CSV rows:
 // figure, ours, reference, ratio, goal, met (medians of the runs).
 
+#include "BenchFigures.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
 #include "FakeHidBackend.h"
@@ -173,12 +174,6 @@ bool RunChild(int argc, char** argv, Measured& measured)
     waitpid(child, &status, 0);
     return read == static_cast<ssize_t>(sizeof measured) && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0 && measured.ok != 0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void Row(const char* figure, double ours, double reference, const char* goal, bool met)

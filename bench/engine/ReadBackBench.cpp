@@ -9,6 +9,7 @@
 // installation so that the engine reads its size as it would a real one.
 
 #include "AppPaths.h"
+#include "BenchFigures.h"
 #include "DescriptionKey.h"
 #include "DeviceCatalogue.h"
 #include "DeviceSetup.h"
@@ -108,12 +109,6 @@ double CompletionMicroseconds(ProgramManager& manager, const SharedRows& rows)
     manager.OnReadMemUnitDone(true, state, unit);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
         .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void Row(const char* figure, double ours, double reference, const char* goal, bool met)

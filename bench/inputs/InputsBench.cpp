@@ -10,6 +10,7 @@
 // turns, so other programs on a busy machine neither stretch nor spike the
 // figures.
 
+#include "BenchFigures.h"
 #include "DescriptionKey.h"
 #include "DeviceConfigFile.h"
 #include "DeviceListFile.h"
@@ -38,12 +39,6 @@ double ProcessorMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The numbers 1..count in an order fixed by the seed.
