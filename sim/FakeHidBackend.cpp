@@ -82,13 +82,33 @@ void FakeHidDevice::SetWriteDelay(std::chrono::milliseconds delay)
     m_writeDelay = delay;
 }
 
+void FakeHidDevice::SetFramePeriod(std::chrono::microseconds period)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_framePeriod = period;
+}
+
+std::chrono::steady_clock::time_point
+FakeHidDevice::FrameAfter(std::chrono::steady_clock::time_point time) const
+{
+    if (m_framePeriod.count() <= 0)
+        return time;
+    const auto frames = (time - m_frameOrigin) / m_framePeriod;
+    return m_frameOrigin + (frames + 1) * m_framePeriod;
+}
+
 void FakeHidDevice::QueueInputReport(HidReport report, std::chrono::milliseconds delay)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_plugged)
         return;
     Record(RecordedReport::Direction::Input, report);
-    m_input.push_back({std::move(report), std::chrono::steady_clock::now() + delay});
+    auto readyAt = FrameAfter(std::chrono::steady_clock::now() + delay);
+    if (m_framePeriod.count() > 0) {
+        readyAt = std::max(readyAt, m_lastInputFrame + m_framePeriod);
+        m_lastInputFrame = readyAt;
+    }
+    m_input.push_back({std::move(report), readyAt});
     m_inputArrived.notify_all();
 }
 
@@ -195,20 +215,21 @@ HidTransferResult FakeHidDevice::Write(uint64_t generation, const uint8_t* repor
                                        size_t& written, int timeoutMs)
 {
     written = 0;
-    std::chrono::milliseconds writeDelay;
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point deliverAt;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_plugged || generation != m_generation)
             return HidTransferResult::Failed;
-        writeDelay = m_writeDelay;
+        deliverAt = FrameAfter(now + m_writeDelay);
     }
     const std::chrono::milliseconds limit(timeoutMs);
-    if (writeDelay > limit) {
+    if (deliverAt - now > limit) {
         std::this_thread::sleep_for(limit);
         return HidTransferResult::TimedOut;
     }
-    if (writeDelay.count() > 0)
-        std::this_thread::sleep_for(writeDelay);
+    if (deliverAt > now)
+        std::this_thread::sleep_until(deliverAt);
 
     HidReport copy(report, report + length);
     {

@@ -47,6 +47,13 @@ public:
     void SetAnswerDelay(std::chrono::milliseconds delay);
     // A write that takes longer than its time limit times out undelivered.
     void SetWriteDelay(std::chrono::milliseconds delay);
+    // The bus's frame clock, as a USB host polls an interrupt endpoint once a
+    // frame: with a period set, a written report is delivered on the next
+    // frame and each input report becomes readable on a frame of its own
+    // once its delay has passed. A host that answers within the frame loses
+    // no time, one that is late misses the frame. Zero (the default) moves
+    // reports at once.
+    void SetFramePeriod(std::chrono::microseconds period);
 
     // Makes an input report (identifier in byte 0) readable after `delay`.
     void QueueInputReport(HidReport report, std::chrono::milliseconds delay);
@@ -91,6 +98,10 @@ protected:
     virtual void OnUnplugged() {}
 
 private:
+    // With the lock held: the first frame that starts after `time`, or
+    // `time` itself when there is no frame clock.
+    std::chrono::steady_clock::time_point
+    FrameAfter(std::chrono::steady_clock::time_point time) const;
     // With the lock held.
     void Record(RecordedReport::Direction direction, const HidReport& report);
     std::vector<HidReport> RecordedOf(RecordedReport::Direction direction) const;
@@ -112,6 +123,10 @@ private:
     Responder m_responder;
     std::chrono::milliseconds m_answerDelay{0};
     std::chrono::milliseconds m_writeDelay{0};
+    std::chrono::microseconds m_framePeriod{0};
+    const std::chrono::steady_clock::time_point m_frameOrigin = std::chrono::steady_clock::now();
+    // The frame of the last input report, so the next takes a later one.
+    std::chrono::steady_clock::time_point m_lastInputFrame;
     std::deque<PendingInput> m_input;
     std::deque<RecordedReport> m_traffic;
     size_t m_recordLimit = kDefaultRecordLimit;

@@ -13,11 +13,7 @@ VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string
 
 void VirtualProgrammerBox::SetReportDelay(std::chrono::milliseconds perReport)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_reportDelay = perReport;
-    }
-    SetWriteDelay(perReport);
+    SetFramePeriod(perReport);
 }
 
 void VirtualProgrammerBox::NoAnswerTo(uint8_t command, int times)
@@ -195,7 +191,6 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::Refuse(const HidReport& report
     }
     Reply reply;
     reply.answer = BoxReport::EncodeAnswer({status});
-    reply.delay = m_reportDelay;
     return reply;
 }
 
@@ -245,7 +240,7 @@ VirtualProgrammerBox::Reply VirtualProgrammerBox::AnswerRead(const BoxReport::He
     Reply reply;
     if (!verdict.dropAnswer)
         reply.answer = BoxReport::EncodeAnswer(answer);
-    reply.delay = m_reportDelay + verdict.extraDelay;
+    reply.delay = verdict.extraDelay;
     return reply;
 }
 

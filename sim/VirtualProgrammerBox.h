@@ -51,7 +51,8 @@ public:
     explicit VirtualProgrammerBox(VirtualChipLayout layout,
                                   std::string path = "virtual:programmer-box");
 
-    // The time every report takes on the wire, in each direction.
+    // The bus's frame: every report, in each direction, takes a frame of its
+    // own on the wire, as on an interrupt endpoint polled once a frame.
     void SetReportDelay(std::chrono::milliseconds perReport);
 
     void NoAnswerTo(uint8_t command, int times = kEveryTime);
@@ -106,7 +107,7 @@ private:
     Reply AnswerRead(const BoxReport::Header& header);
 
     // Guards the box's state below: the processor with the chip, the fault
-    // plan, the write in progress, the counters and the report delay. Taken
+    // plan, the write in progress and the counters. Taken
     // before the device's own lock, never while holding it.
     mutable std::mutex m_mutex;
     BoxCommandProcessor m_processor;
@@ -116,6 +117,5 @@ private:
     std::optional<BoxFaultPlan::Verdict> m_faultForNextAnswer;
     uint64_t m_receivedReports = 0;
     std::optional<uint16_t> m_unplugOnDownloadPart;
-    std::chrono::milliseconds m_reportDelay{0};
     BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;
 };

@@ -243,7 +243,9 @@ TEST_F(LinkLifeTest, PerReportDelaySetsThePace)
     for (int block = 0; block < kBlocks; ++block)
         ASSERT_TRUE(Version());
     const auto took = Clock::now() - started;
-    EXPECT_GE(took, kBlocks * 2 * kPerReport) << "a command report and its answer each";
+    // A command report and its answer take a frame each; the first report
+    // waits only for the frame under way to end.
+    EXPECT_GE(took, (kBlocks * 2 - 1) * kPerReport);
     EXPECT_LT(took, 10s);
 }
 
