@@ -1,12 +1,15 @@
 // Product lists ("*_product_list.*"): every entry of the device list becomes
 // one item whose names are trimmed words, the family and version come from
-// their exact keys, and reading never writes the file.
+// their exact keys, plain text read directly gives the very list the full INI
+// rules give, and reading never writes the file.
 
 #include "DeviceListFile.h"
 #include "FileContents.h"
 #include "FuzzSupport.h"
+#include "IniProductList.h"
 #include "IniText.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,17 @@ wxString ExactValue(const IniText& text, const char* key)
         if (name == key)
             return text.ReadText(wxString(kFamilyGroup) + "/" + name);
     return wxString();
+}
+
+bool SameItems(const DeviceItem& a, const DeviceItem& b)
+{
+    return a.stem == b.stem && a.names == b.names && a.fileName == b.fileName;
+}
+
+bool SameLists(const DeviceList& a, const DeviceList& b)
+{
+    return a.version == b.version && a.family == b.family &&
+           std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), SameItems);
 }
 
 } // namespace
@@ -58,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         FUZZ_CHECK(list.version == ExactValue(ini, "Version"), "the version is Version's value");
         FUZZ_CHECK(list.family == ExactValue(ini, "Family"), "the family is Family's value");
+        if (!refused)
+            FUZZ_CHECK(SameLists(list, ReadIniProductList(text)),
+                       "the list is the one the full INI rules give");
     }
     FUZZ_CHECK(scratch.Read() == text, "a product list is never written");
     return 0;

@@ -9,6 +9,14 @@
 // the process's own processor time, the median of several rounds taken in
 // turns, so other programs on a busy machine neither stretch nor spike the
 // figures.
+//
+// Every read starts with the memory freed before it given back to the
+// system, so both sizes get fresh pages for what they keep, as when the
+// application reads a list once at start. Otherwise the small input, read
+// again and again, would reuse what its previous read freed, while the large
+// read, whose memory the allocator gives back each time, never can: on this
+// machine a fresh page costs several microseconds, and that difference alone
+// outweighed the reading itself.
 
 #include "BenchFigures.h"
 #include "DescriptionKey.h"
@@ -24,6 +32,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,15 +105,19 @@ void MicrosecondsPerEntry(const std::function<void(size_t entries)>& read, doubl
 {
     constexpr int kRounds = 5;
     constexpr size_t kSmallReads = kLarge / kSmall;
+    const auto coldRead = [&](size_t entries) {
+        malloc_trim(0);
+        const double start = ProcessorMilliseconds();
+        read(entries);
+        return ProcessorMilliseconds() - start;
+    };
     std::vector<double> largeTimes, smallTimes;
     for (int round = 0; round < kRounds; ++round) {
-        double start = ProcessorMilliseconds();
+        double smallMs = 0;
         for (size_t repeat = 0; repeat < kSmallReads; ++repeat)
-            read(kSmall);
-        smallTimes.push_back((ProcessorMilliseconds() - start) * 1000.0 / (kSmall * kSmallReads));
-        start = ProcessorMilliseconds();
-        read(kLarge);
-        largeTimes.push_back((ProcessorMilliseconds() - start) * 1000.0 / kLarge);
+            smallMs += coldRead(kSmall);
+        smallTimes.push_back(smallMs * 1000.0 / (kSmall * kSmallReads));
+        largeTimes.push_back(coldRead(kLarge) * 1000.0 / kLarge);
     }
     large = Median(largeTimes);
     small = Median(smallTimes);

@@ -1,41 +1,8 @@
 #include "DeviceListFile.h"
 
 #include "FileContents.h"
-#include "IniText.h"
-
-#include <wx/tokenzr.h>
-
-namespace {
-
-constexpr char kItemsGroup[] = "/Device_List";
-constexpr char kFamilyGroup[] = "/Device_Descriptions";
-
-// The device names of an entry, separated by spaces; a piece naming the
-// description file itself ("XY123.dvc") is not a device name.
-std::vector<wxString> DeviceNames(wxString value)
-{
-    std::vector<wxString> names;
-    value.Trim(true).Trim(false);
-    wxStringTokenizer pieces(value, " ", wxTOKEN_STRTOK);
-    while (pieces.HasMoreTokens()) {
-        wxString piece = pieces.GetNextToken();
-        if (!piece.Contains(".dvc"))
-            names.push_back(piece.Trim(true).Trim(false));
-    }
-    return names;
-}
-
-std::vector<DeviceItem> ReadItems(const IniText& text)
-{
-    std::vector<DeviceItem> items;
-    for (const wxString& stem : text.GetEntryNames(kItemsGroup)) {
-        const wxString names = text.ReadText(wxString(kItemsGroup) + "/" + stem);
-        items.push_back({stem, DeviceNames(names), stem + ".dvc"});
-    }
-    return items;
-}
-
-} // namespace
+#include "IniProductList.h"
+#include "PlainProductList.h"
 
 DeviceListFile::DeviceListFile(const wxString& path) : AppFile(path)
 {
@@ -46,14 +13,10 @@ DeviceListFile::DeviceListFile(const wxString& path) : AppFile(path)
         m_errorDetail = LongLineMessage(path, read.longLine, kMaxTextLineBytes);
         return;
     }
-    const IniText text(bytes);
-    m_list.items = ReadItems(text);
-    for (const wxString& key : text.GetEntryNames(kFamilyGroup)) {
-        if (key == "Version")
-            m_list.version = text.ReadText(wxString(kFamilyGroup) + "/" + key);
-        else if (key == "Family")
-            m_list.family = text.ReadText(wxString(kFamilyGroup) + "/" + key);
-    }
+    // Nearly every list is plain text, read directly; the rest by the full
+    // INI rules, which give the same list for plain text, only slower.
+    if (!ReadPlainProductList(bytes, m_list))
+        m_list = ReadIniProductList(bytes);
 }
 
 bool DeviceListFile::Load(const wxString& /*path*/)
