@@ -277,7 +277,8 @@ Commands:
 Global options:
   --json               print one result object per operation on standard output
   --yes, -y            answer OK to the questions an operation asks (else Cancel)
-  --virtual            use the virtual programmer box instead of USB
+  --virtual            use the virtual programmer box instead of USB; its chip is
+                       the --device named (QZ8N16 when none is)
   --virtual-state FILE keep the virtual chip in FILE between runs (implies --virtual)
   --virtual-delay MS   the virtual box's time per report (default 1, USB full speed)
   --help, -h           this text

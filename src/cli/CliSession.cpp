@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "AppPaths.h"
+#include "CatalogueChipLayout.h"
 #include "DeviceCatalogue.h"
 #include "DeviceSetup.h"
 #include "HidapiBackend.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -72,6 +74,20 @@ wxString CatalogueStem(const wxString& name, wxString& known)
 
 // One result object per line on standard output, so a script can read the
 // results of a run line by line as the operations finish.
+// A virtual box without a kept state holds the chip the command line names,
+// as a box wired to that chip would; a name the catalogue lacks leaves the
+// sample chip (the run then stops at the name with its own message).
+VirtualChipLayout FreshVirtualChip(const std::string& deviceName)
+{
+    if (!deviceName.empty()) {
+        try {
+            return CatalogueChipLayout(Wide(deviceName));
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return SampleChipLayout();
+}
+
 void PrintJson(const Json::Value& object)
 {
     Json::StreamWriterBuilder writer;
@@ -140,7 +156,7 @@ int CliSession::PrepareLink()
         InstallDeviceLink(m_backend);
         return CliExit::kSuccess;
     }
-    VirtualChipLayout layout = SampleChipLayout();
+    VirtualChipLayout layout = FreshVirtualChip(m_options.deviceName);
     std::optional<VirtualChipState> state;
     if (FileExists(m_options.virtualStatePath)) {
         std::string error;

@@ -63,6 +63,15 @@ bool ProgramManager::DoStartDownload(OperationState& state, DownloadRecordBytes&
     // the same chip even if the catalogue changes meanwhile.
     const DeviceDescription description = DescriptionFor(state);
     record.fill(0);
+    // Progress counts the pieces of the Flash and EEPROM packages, which are
+    // nearly all of the transfer; their sizes are known before they are built.
+    size_t dataPieces = 0;
+    for (const SharedRows& rows : {state.job.ProgramFlashData, state.job.ProgramEEPROMData}) {
+        const uint64_t size = ShapeOfDataPackage(*rows).PackageSize();
+        dataPieces += static_cast<size_t>((size + DownloadLayout::kPieceSize - 1) /
+                                          DownloadLayout::kPieceSize);
+    }
+    PlanBlocks(state, dataPieces);
     for (const uint16_t part : {DownloadPart::Options, DownloadPart::EepromData,
                                 DownloadPart::FlashData, DownloadPart::Information}) {
         if (!DownloadPart(state, part, description, record))
@@ -211,7 +220,11 @@ bool ProgramManager::SendDownloadPackage(OperationState& state, uint16_t part,
     const bool sent = ForEachPiece(package, [&](uint16_t length, const uint8_t* piece) {
         // Closing stops between pieces; the box drops a part left without its
         // end marker, so it keeps no half package.
-        return !IsStopping() && DownloadBlock(state, part, length, piece);
+        if (IsStopping() || !DownloadBlock(state, part, length, piece))
+            return false;
+        if (part == DownloadPart::FlashData || part == DownloadPart::EepromData)
+            BlockDone(state, length);
+        return true;
     });
     return sent && DownloadEnd(state);
 }
@@ -287,6 +300,8 @@ void ProgramManager::OnStartDone(bool ok, const OperationState& state)
 {
     StopProgressPulse();
     ApplyState(state);
+    if (m_window)
+        m_window->ShowOperationTotals(state.progress.totals);
     Report(ok, ok ? wxString("Successful to download datas.") : state.message);
 }
 

@@ -280,6 +280,11 @@ TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
     ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
     EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 3.0.0.1, model 01000002\n",
               m_cli.Output());
+    // A box without a kept chip holds the device the command line names.
+    ASSERT_EQ(0, m_cli.Run({"--virtual-state", PathOf("other.state"), "--virtual-delay", "0",
+                            "identify", "--device", "MR3210"}))
+        << m_cli.Errors();
+    EXPECT_EQ(0u, m_cli.Output().find("Target: MR3210\nDevice: MR3210\n")) << m_cli.Output();
 }
 
 TEST_F(CliTest, AJobNamedWithoutAFolderComesFromTheInstallation)
@@ -301,8 +306,11 @@ TEST_F(CliTest, DownloadTheJobAndUpdateTheFirmware)
 {
     ASSERT_EQ(0, m_cli.Run(Fast({"--json", "download", "--job", "qz8n16-demo.pcf"})))
         << m_cli.Errors();
-    EXPECT_NE(std::string::npos, m_cli.Output().find("Successful to download datas."))
-        << m_cli.Output();
+    const std::vector<Json::Value> download = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, download.size()) << m_cli.Output();
+    EXPECT_EQ("Successful to download datas.", download[0]["message"].asString());
+    // The Flash and EEPROM packages the box stored, counted as they went.
+    EXPECT_GT(download[0]["bytes"].asUInt64(), 0u) << m_cli.Output();
 
     const std::string firmware = HexOf("firmware.hex", Pattern(4096, 9), kFlashBase);
     ASSERT_EQ(0, m_cli.Run(Fast({"--json", "firmware", "--file", firmware}))) << m_cli.Errors();

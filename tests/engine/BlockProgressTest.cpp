@@ -1,6 +1,7 @@
 // The real progress the engine reports beside its pulse: blocks done of blocks
 // planned, and where a verify found the target's bytes differ.
 
+#include "DownloadRecord.h"
 #include "EngineFixture.h"
 
 #include <cctype>
@@ -125,6 +126,29 @@ TEST_F(BlockProgressTest, EraseAndBlankCheckCountTheirCommandBlocks)
     ASSERT_EQ(1u, m_progressWindow.totals.size());
     EXPECT_EQ(1u, m_progressWindow.totals.front().progress.blocksPlanned);
     EXPECT_EQ(1u, m_progressWindow.totals.front().progress.blocksDone);
+}
+
+TEST_F(BlockProgressTest, DownloadCountsThePiecesOfTheFlashAndEepromPackages)
+{
+    Job().ProgramFlashData = FlashRows(kFlash, 40);
+    Job().ProgramEEPROMData = FlashRows(kEeprom, 2);
+    ASSERT_TRUE(RunOperation(&ProgramManager::StartSequence));
+    EXPECT_EQ("Successful to download datas.", m_progressWindow.logLines.back().text);
+
+    // The sizes as the box stored them.
+    const DownloadedJob stored = Box().Job();
+    ASSERT_TRUE(stored.flash && stored.eeprom);
+    const auto pieces = [](size_t bytes) {
+        return (bytes + DownloadLayout::kPieceSize - 1) / DownloadLayout::kPieceSize;
+    };
+    const size_t planned = pieces(stored.flash->size()) + pieces(stored.eeprom->size());
+    ASSERT_EQ(1u, m_progressWindow.totals.size());
+    EXPECT_EQ(planned, m_progressWindow.totals.front().progress.blocksPlanned);
+    EXPECT_EQ(planned, m_progressWindow.totals.front().progress.blocksDone);
+    EXPECT_EQ(stored.flash->size() + stored.eeprom->size(),
+              m_progressWindow.totals.front().progress.bytesDone);
+    ASSERT_FALSE(m_progressWindow.reports.empty());
+    EXPECT_EQ(planned, m_progressWindow.reports.back().blocksDone);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ VirtualChipLayout CatalogueChipLayout(const wxString& deviceName)
     const DeviceDescription description = catalogue.FindDescription(deviceName);
     const DeviceCore& core = description.core;
     if (core.deviceName != deviceName)
-        throw std::runtime_error("the sample catalogue has no " + deviceName.utf8_string());
+        throw std::runtime_error("the catalogue has no " + deviceName.utf8_string());
 
     VirtualChipLayout layout;
     layout.identifier = core.deviceName.utf8_string();
