@@ -4,11 +4,14 @@
 // colouring every cell, in the same run. Runs alternate, so a busy machine
 // weighs on both alike; the median of each side stands for it.
 //
-// Memory: what the rows of 1 MiB images make the dialog keep resident beyond
-// the rows the file itself becomes, against what the two row lists take
-// themselves. A dialog with two grids costs some hundred KiB whatever it
-// shows; that cost is measured on an opening over one-row images just before
-// and set apart (it is printed on its own line).
+// Memory: how much the resident memory rises from before an opening to the
+// dialog open and compared, less the rows the chosen file itself becomes,
+// against what the two row lists take themselves; the largest of several
+// openings counts. Closed dialogs are deleted when the loop goes idle, as in
+// the application, so an opening finds the memory an earlier one freed. The
+// first opening in the process also sets up what the toolkit keeps for good
+// (theme, fonts, its controls' classes); it is printed on its own line, as is
+// an opening over one-row images.
 
 #include "BenchFigures.h"
 #include "MemoryCompareDialog.h"
@@ -45,11 +48,14 @@ constexpr int kRuns = 3;
 constexpr double kSpeedGoal = 50.0;
 constexpr double kMemoryGoal = 0.10;
 
+// Runs what the event loop would: pending events, then idle time, when the
+// dialogs closed meanwhile are deleted.
 void Flush()
 {
     wxTheApp->ProcessPendingEvents();
     while (wxTheApp->Pending())
         wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since)
@@ -212,10 +218,11 @@ int main(int argc, char** argv)
     const SharedRows oneRow(std::vector<ShapeData>{ShapeData{"", "0x08000000", {"01"}}});
     const wxString smallPath = WriteBinary(oneRow);
 
-    // The toolkit's first dialog and grid cost what every later one does not.
-    OpenAndCompare(frame, flash, path);
+    const OursRun firstEver = OpenAndCompare(frame, flash, path);
     const OursRun small = OpenAndCompare(frame, oneRow, smallPath);
-    const OursRun first = OpenAndCompare(frame, flash, path);
+    std::vector<OursRun> measured;
+    for (int run = 0; run < kRuns; ++run)
+        measured.push_back(OpenAndCompare(frame, flash, path));
 
     std::vector<double> ours;
     std::vector<double> reference;
@@ -230,18 +237,24 @@ int main(int argc, char** argv)
     const double referenceMs = Median(reference);
     const double speed = referenceMs / oursMs;
     const double listsSize = double(OwnSize(flash) + OwnSize(file));
-    const double dialogCost = double(small.residentRise) - double(small.localRowsSize);
-    const double overhead =
-        std::max(0.0, double(first.residentRise) - double(first.localRowsSize) - dialogCost);
+    const auto beyondRows = [](const OursRun& run) {
+        return double(run.residentRise) - double(run.localRowsSize);
+    };
+    double overhead = 0;
+    for (const OursRun& run : measured)
+        overhead = std::max(overhead, beyondRows(run));
     const double memory = overhead / listsSize;
-    std::fprintf(stderr, "the dialog itself, over one-row images: %.0f KiB resident\n",
-                 dialogCost / 1024);
+    std::fprintf(stderr,
+                 "the first opening in the process: %.0f KiB resident beyond the file's rows\n",
+                 beyondRows(firstEver) / 1024);
+    std::fprintf(stderr, "an opening over one-row images: %.0f KiB resident\n",
+                 beyondRows(small) / 1024);
     std::printf("figure,ours,reference,ratio,goal,met\n");
     std::printf("ms to open the compare dialog on two 1 MiB images (ours) vs filling two string "
                 "tables (reference),%.1f,%.1f,%.1f,>=%.0f,%s\n",
                 oursMs, referenceMs, speed, kSpeedGoal, speed >= kSpeedGoal ? "yes" : "no");
     std::printf(
-        "KiB resident the images add beyond the file's rows (ours) vs the two row lists' own "
+        "KiB resident an opening adds beyond the file's rows (ours) vs the two row lists' own "
         "size (reference),%.0f,%.0f,%.3f,<%.2f,%s\n",
         overhead / 1024, listsSize / 1024, memory, kMemoryGoal,
         memory < kMemoryGoal ? "yes" : "no");
@@ -249,9 +262,11 @@ int main(int argc, char** argv)
     frame->Destroy();
     Flush();
     wxEntryCleanup();
-    if (first.localRows != kRows) {
-        std::fprintf(stderr, "the file gave %zu rows instead of %zu\n", first.localRows, kRows);
-        return 1;
+    for (const OursRun& run : measured) {
+        if (run.localRows != kRows) {
+            std::fprintf(stderr, "the file gave %zu rows instead of %zu\n", run.localRows, kRows);
+            return 1;
+        }
     }
     return 0;
 }
