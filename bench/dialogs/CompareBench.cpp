@@ -7,8 +7,9 @@
 // Memory: how much the resident memory rises from before an opening to the
 // dialog open and compared, less the rows the chosen file itself becomes,
 // against what the two row lists take themselves; the largest of several
-// openings counts. Closed dialogs are deleted when the loop goes idle, as in
-// the application, so an opening finds the memory an earlier one freed. The
+// openings counts. A closed dialog is deleted before the next opening (here
+// when the loop goes idle; the application's modal one as soon as it
+// closes), so an opening finds the memory an earlier one freed. The
 // first opening in the process also sets up what the toolkit keeps for good
 // (theme, fonts, its controls' classes); it is printed on its own line, as is
 // an opening over one-row images.
@@ -49,7 +50,7 @@ constexpr double kSpeedGoal = 50.0;
 constexpr double kMemoryGoal = 0.10;
 
 // Runs what the event loop would: pending events, then idle time, when the
-// dialogs closed meanwhile are deleted.
+// dialogs destroyed meanwhile are deleted.
 void Flush()
 {
     wxTheApp->ProcessPendingEvents();
