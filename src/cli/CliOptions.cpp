@@ -128,6 +128,12 @@ private:
         } else if (name == "--memory") {
             if (Value(name, inlineValue, value))
                 ReadMemories(value);
+        } else if (name == "--sectors") {
+            if (Value(name, inlineValue, value)) {
+                m_options.sectors = SplitList(value);
+                if (m_options.sectors.empty())
+                    m_options.error = "--sectors needs sector names, such as NVR0,NVR1";
+            }
         } else if (name == "--options") {
             if (Value(name, inlineValue, value))
                 ReadOptionSetting(value);
@@ -228,6 +234,10 @@ private:
             options.error = "write-byte needs --value VALUE";
         else if (options.command == "firmware" && options.firmwarePath.empty())
             options.error = "firmware needs --file FILE";
+        else if (!options.sectors.empty() &&
+                 std::find(options.operations.begin(), options.operations.end(), "erase") ==
+                     options.operations.end())
+            options.error = "--sectors goes with erase";
     }
 
     const std::vector<std::string>& m_arguments;
@@ -293,6 +303,8 @@ Job options:
                        or a byte in hexadecimal (0x..) for a free-value option
   --memory LIST        the memories to work on: flash,eeprom,options (default: the
                        job's selection, or the memories given data, or flash)
+  --sectors LIST       erase: the EEPROM's NVR sectors to erase, such as NVR0,NVR1,
+                       in place of the whole EEPROM (the EEPROM joins the selection)
   --area AREA          what read reads: flash (default), eeprom, nvr:NAME (an NVR
                        area of the device, such as nvr:NVR0) or options
   --format FORMAT      the read file's format: hex or bin

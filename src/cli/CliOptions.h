@@ -38,6 +38,9 @@ struct CliOptions {
     std::vector<std::string> optionSettings; // NAME=VALUE
     // Memory selection: any of "flash", "eeprom", "options".
     std::vector<std::string> memories;
+    // erase: the NVR sectors of the EEPROM to erase, by name ("NVR1"), in
+    // place of the whole EEPROM.
+    std::vector<std::string> sectors;
 
     // read: the memory ("flash", "eeprom", "nvr:NAME" or "options"), the
     // file and its format ("hex" or "bin"; empty: by the file's extension).

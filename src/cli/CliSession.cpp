@@ -407,6 +407,41 @@ int CliSession::PrepareJob()
     if (const int code = ApplyOptionSettings(); code != CliExit::kSuccess)
         return code;
     ApplyMemorySelection();
+    return ApplySectorChoice();
+}
+
+int CliSession::ApplySectorChoice()
+{
+    ProgramConfigRecord& job = m_manager->Config();
+    if (m_options.sectors.empty()) {
+        // The window asks which sectors a job that erases sectors is to
+        // erase; here they have to be named before the box is touched.
+        const std::vector<std::string>& operations = m_options.operations;
+        const bool erases =
+            std::find(operations.begin(), operations.end(), "erase") != operations.end();
+        if (erases && job.MemorySelectEEPROM && job.EraseType == EraseMode::Sectors)
+            return UsageError("the job erases NVR sectors: name them with --sectors NAME,...");
+        return CliExit::kSuccess;
+    }
+    if (!job.MemorySelectEEPROM)
+        return UsageError("--sectors erases EEPROM sectors, and --memory leaves the EEPROM out");
+    const std::vector<DeviceNVR>& areas = m_manager->CurrentDeviceDescription().nvrAreas;
+    std::vector<wxString> chosen;
+    for (const std::string& name : m_options.sectors) {
+        const auto found = std::find_if(areas.begin(), areas.end(), [&](const DeviceNVR& area) {
+            return area.name == Wide(name);
+        });
+        if (found == areas.end()) {
+            std::string known;
+            for (const DeviceNVR& area : areas)
+                known += (known.empty() ? "" : ", ") + Narrow(area.name);
+            return UsageError("no NVR sector \"" + name + "\" on " + job.MemoryDeviceName +
+                              "; it has: " + (known.empty() ? "none" : known));
+        }
+        chosen.push_back(found->name);
+    }
+    job.EraseType = EraseMode::Sectors;
+    m_manager->SetChosenSectors(std::move(chosen));
     return CliExit::kSuccess;
 }
 
@@ -474,7 +509,8 @@ void CliSession::ApplyMemorySelection()
         return;
     }
     const bool flash = !m_options.flashPath.empty();
-    const bool eeprom = !m_options.eepromPath.empty();
+    // Sectors to erase are EEPROM given to work on.
+    const bool eeprom = !m_options.eepromPath.empty() || !m_options.sectors.empty();
     const bool options = !m_options.optionSettings.empty();
     if (!m_options.jobPath.empty()) {
         // The job's own selection, and whatever was given data here.

@@ -41,6 +41,7 @@ private:
     int LoadImages();
     int ApplyOptionSettings();
     void ApplyMemorySelection();
+    int ApplySectorChoice();
     int Connect();
     int RunOperation(const std::string& name);
     // Read-back, single bytes, protection and clearing (CliSessionReadBack.cpp).

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -318,6 +319,51 @@ TEST_F(CliTest, DownloadTheJobAndUpdateTheFirmware)
     ASSERT_EQ(1u, results.size()) << m_cli.Output();
     EXPECT_TRUE(results[0]["ok"].asBool());
     EXPECT_GT(State()->firmwareBytes, 4096u);
+}
+
+TEST_F(CliTest, EraseTakesTheNvrSectorsNamed)
+{
+    // The sample device's EEPROM: NVR0..NVR3 at 0x08100000 + n * 0x200, all
+    // written with zeros first.
+    constexpr uint32_t kNvr = 0x08100000;
+    const std::string zeros = HexOf("zeros.hex", std::vector<uint8_t>(4 * 0x200, 0), kNvr);
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "--device", "QZ8N16", "--eeprom", zeros})))
+        << m_cli.Errors();
+    ASSERT_EQ(0, m_cli.Run(Fast({"erase", "--device", "QZ8N16", "--sectors", "NVR1,NVR3"})))
+        << m_cli.Errors();
+    const uint8_t expected[] = {0x00, 0xFF, 0x00, 0xFF};
+    for (uint32_t sector = 0; sector < 4; ++sector)
+        EXPECT_EQ(expected[sector],
+                  State()->chip.Read(ChipArea::Eeprom, kNvr + sector * 0x200, 1)[0])
+            << "NVR" << sector;
+
+    // Names the device lacks, or no EEPROM to erase them in: usage errors,
+    // before the box is touched.
+    struct Refusal {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"erase", "--device", "QZ8N16", "--sectors", "NVR1,NVR9"}, "NVR9"},
+        {{"erase", "--device", "QZ8N16", "--memory", "flash", "--sectors", "NVR1"}, "--memory"},
+        {{"program", "--device", "QZ8N16", "--sectors", "NVR1"}, "--sectors goes with erase"},
+    };
+    // The demo job, set to erase sectors: which ones has to be said.
+    const std::string cli = VELK_CLI_PATH;
+    std::ifstream demo(cli.substr(0, cli.rfind('/')) + "/app/config/qz8n16-demo.pcf");
+    std::string job((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    const size_t erase = job.find("\"EraseType\" : 1");
+    ASSERT_NE(std::string::npos, erase);
+    job.replace(erase, 15, "\"EraseType\" : 2");
+    const std::string sectorJob = m_scratch.Write("sectors.pcf", job).utf8_string();
+    EXPECT_EQ(2, m_cli.Run(Fast({"erase", "--job", sectorJob})));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("--sectors")) << m_cli.Errors();
+
+    for (const Refusal& refusal : refusals) {
+        EXPECT_EQ(2, m_cli.Run(Fast(refusal.arguments))) << refusal.says;
+        EXPECT_NE(std::string::npos, m_cli.Errors().find(refusal.says)) << m_cli.Errors();
+    }
+    EXPECT_EQ(0x00, State()->chip.Read(ChipArea::Eeprom, kNvr, 1)[0]);
 }
 
 TEST_F(CliTest, NoProgrammerExitsThreeWithTheHint)
