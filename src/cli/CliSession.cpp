@@ -72,8 +72,6 @@ wxString CatalogueStem(const wxString& name, wxString& known)
     return wxString();
 }
 
-// One result object per line on standard output, so a script can read the
-// results of a run line by line as the operations finish.
 // A virtual box without a kept state holds the chip the command line names,
 // as a box wired to that chip would; a name the catalogue lacks leaves the
 // sample chip (the run then stops at the name with its own message).
@@ -88,6 +86,8 @@ VirtualChipLayout FreshVirtualChip(const std::string& deviceName)
     return SampleChipLayout();
 }
 
+// One result object per line on standard output, so a script can read the
+// results of a run line by line as the operations finish.
 void PrintJson(const Json::Value& object)
 {
     Json::StreamWriterBuilder writer;
