@@ -2,11 +2,11 @@
 // address limit so that the limit's edge is reached with small inputs. Every
 // byte of a binary file is data, so the expected lines follow from the input.
 
-#include "BinaryImageReader.h"
+#include "rows/BinaryImageReader.h"
 #include "FuzzSupport.h"
 #include "ImageChecks.h"
-#include "ImageStatus.h"
-#include "ProgramFile.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <algorithm>
 #include <string>

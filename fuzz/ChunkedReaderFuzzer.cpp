@@ -4,9 +4,9 @@
 // fuzz input, so the chunk size is small here to make the pieces fall
 // everywhere.
 
-#include "ChunkedReader.h"
+#include "rows/ChunkedReader.h"
 #include "FuzzSupport.h"
-#include "ImageFileStream.h"
+#include "rows/ImageFileStream.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,10 +4,10 @@
 // checksum test to the code behind it.
 
 #include "FuzzSupport.h"
-#include "HexImageReader.h"
+#include "rows/HexImageReader.h"
 #include "ImageChecks.h"
-#include "ImageStatus.h"
-#include "ProgramFile.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // readings of the same text.
 
 #include "FuzzSupport.h"
-#include "LanguageConfigFile.h"
+#include "settings/LanguageConfigFile.h"
 
 #include <string>
 

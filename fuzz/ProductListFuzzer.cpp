@@ -3,11 +3,11 @@
 // their exact keys, plain text read directly gives the very list the full INI
 // rules give, and reading never writes the file.
 
-#include "DeviceListFile.h"
+#include "catalogue/DeviceListFile.h"
 #include "FileContents.h"
 #include "FuzzSupport.h"
-#include "IniProductList.h"
-#include "IniText.h"
+#include "catalogue/IniProductList.h"
+#include "settings/IniText.h"
 
 #include <algorithm>
 #include <string>

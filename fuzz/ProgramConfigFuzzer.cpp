@@ -4,7 +4,7 @@
 // changed record.
 
 #include "FuzzSupport.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // saving writes the language (unless the file marks it immutable) and leaves
 // every other value as it was.
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "FuzzSupport.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // values, values are single lines, and the file list is trimmed.
 
 #include "FuzzSupport.h"
-#include "VersionConfigFile.h"
+#include "settings/VersionConfigFile.h"
 
 #include <wx/crt.h>
 

@@ -1,6 +1,6 @@
 #include "CatalogueChipLayout.h"
 
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 
 #include <algorithm>

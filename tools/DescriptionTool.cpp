@@ -7,7 +7,7 @@
 // Both directions apply the same key, byte for byte, so a description goes
 // through any number of round trips unchanged.
 
-#include "DescriptionKey.h"
+#include "catalogue/DescriptionKey.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,8 +9,8 @@
 
 #include "BenchFigures.h"
 #include "FileContents.h"
-#include "ProgramConfigFile.h"
-#include "ProgramFile.h"
+#include "jobs/ProgramConfigFile.h"
+#include "rows/ProgramFile.h"
 
 #include <json/reader.h>
 #include <json/writer.h>

@@ -20,7 +20,7 @@
 #include "Crc16.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 #include "VelkApp.h"
 
 #include <wx/app.h>

@@ -16,7 +16,7 @@
 
 #include "BenchFigures.h"
 #include "MemoryCompareDialog.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

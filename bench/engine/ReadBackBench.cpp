@@ -10,8 +10,8 @@
 
 #include "AppPaths.h"
 #include "BenchFigures.h"
-#include "DescriptionKey.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"

@@ -7,8 +7,8 @@
 // Run one image per process: memory freed by an earlier load stays with the
 // allocator and would hide the next load's growth.
 
-#include "ImageStatus.h"
-#include "ProgramFile.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/filename.h>

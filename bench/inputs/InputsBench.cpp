@@ -19,9 +19,9 @@
 // outweighed the reading itself.
 
 #include "BenchFigures.h"
-#include "DescriptionKey.h"
-#include "DeviceConfigFile.h"
-#include "DeviceListFile.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceConfigFile.h"
+#include "catalogue/DeviceListFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

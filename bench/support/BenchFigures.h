@@ -3,7 +3,7 @@
 // What the benchmarks share: the median of a set of runs, and a job's rows
 // built straight into the row store, as an image load gives them.
 
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <algorithm>
 #include <cstddef>

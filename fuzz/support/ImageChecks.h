@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeData.h"
+#include "rows/ShapeData.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "AppPaths.h"
 #include "CatalogueChipLayout.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
 #include "HidapiBackend.h"
 #include "InterruptWatcher.h"

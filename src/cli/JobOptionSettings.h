@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceRecords.h"
-#include "ShapeData.h"
+#include "catalogue/DeviceRecords.h"
+#include "rows/ShapeData.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IntelHexWriter.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceRecords.h"
+#include "catalogue/DeviceRecords.h"
 #include "DownloadRecord.h"
-#include "ProgramConfigRecord.h"
-#include "RowList.h"
+#include "jobs/ProgramConfigRecord.h"
+#include "rows/RowList.h"
 
 #include <wx/string.h>
 

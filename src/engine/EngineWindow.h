@@ -3,7 +3,7 @@
 #include "BlockProgress.h"
 #include "LogLevel.h"
 
-#include "ProgramConfigRecord.h"
+#include "jobs/ProgramConfigRecord.h"
 
 #include <wx/string.h>
 

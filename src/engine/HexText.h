@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteText.h"
+#include "rows/ByteText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BlockProgress.h"
-#include "ProgramConfigRecord.h"
+#include "jobs/ProgramConfigRecord.h"
 
 #include <wx/string.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DeviceRecords.h"
+#include "catalogue/DeviceRecords.h"
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationState.h"
-#include "ProgramConfigRecord.h"
+#include "jobs/ProgramConfigRecord.h"
 #include "ReadBackState.h"
 #include "RowGrouping.h"
 #include "SingleAddressDialog.h"

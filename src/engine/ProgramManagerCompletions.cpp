@@ -4,7 +4,7 @@
 
 #include "DeviceRequests.h"
 #include "FileRequests.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <algorithm>
 

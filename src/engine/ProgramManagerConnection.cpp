@@ -5,7 +5,7 @@
 
 #include "AppFileFactory.h"
 #include "CommandReport.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceCommand.h"
 #include "EngineEvents.h"
 #include "UsbmsFile.h"

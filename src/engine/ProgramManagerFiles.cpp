@@ -4,10 +4,10 @@
 #include "ProgramManager.h"
 
 #include "AppFileFactory.h"
-#include "ConfigFolder.h"
-#include "ImageStatus.h"
-#include "ProgramConfigFile.h"
-#include "ProgramFile.h"
+#include "jobs/ConfigFolder.h"
+#include "rows/ImageStatus.h"
+#include "jobs/ProgramConfigFile.h"
+#include "rows/ProgramFile.h"
 
 #include <wx/filefn.h>
 

@@ -3,7 +3,7 @@
 
 #include "ProgramManager.h"
 
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceCommand.h"
 #include "HexText.h"
 

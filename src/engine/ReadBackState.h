@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceRecords.h"
-#include "RowList.h"
-#include "ShapeData.h"
+#include "catalogue/DeviceRecords.h"
+#include "rows/RowList.h"
+#include "rows/ShapeData.h"
 #include "SingleAddressDialog.h"
 
 #include <wx/string.h>

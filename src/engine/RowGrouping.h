@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceCommand.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <array>
 #include <cstdint>

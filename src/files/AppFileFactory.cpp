@@ -1,12 +1,12 @@
 #include "AppFileFactory.h"
 
-#include "AppConfigFile.h"
-#include "DeviceConfigFile.h"
-#include "DeviceListFile.h"
-#include "LanguageConfigFile.h"
-#include "ProgramConfigFile.h"
-#include "ProgramFile.h"
-#include "VersionConfigFile.h"
+#include "settings/AppConfigFile.h"
+#include "catalogue/DeviceConfigFile.h"
+#include "catalogue/DeviceListFile.h"
+#include "settings/LanguageConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
+#include "rows/ProgramFile.h"
+#include "settings/VersionConfigFile.h"
 
 #include <wx/debug.h>
 

@@ -3,7 +3,7 @@
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileKind.h"
-#include "LanguageConfigFile.h"
+#include "settings/LanguageConfigFile.h"
 #include "LanguageTextTable.h"
 
 LanguageManager& LanguageManager::Instance()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowList.h"
+#include "rows/RowList.h"
 
 // Puts the lines of a file into the rows read from the target, so that every
 // byte stands in the cell of its own address: row (address - first row's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <wx/string.h>
 

@@ -2,7 +2,7 @@
 
 #include "MainFrame.h"
 
-#include "AppInitFile.h"
+#include "settings/AppInitFile.h"
 #include "AppPaths.h"
 #include "OutputManager.h"
 

@@ -6,7 +6,7 @@
 #include "MainFrame.h"
 
 #include "AppPaths.h"
-#include "ConfigFolder.h"
+#include "jobs/ConfigFolder.h"
 #include "ConfirmMessageDialog.h"
 #include "LanguageManager.h"
 #include "ProgramManager.h"

@@ -1,7 +1,7 @@
 // The Data page's Flash and EEPROM tables and the NVR area choice.
 
 #include "ConfirmMessageDialog.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"

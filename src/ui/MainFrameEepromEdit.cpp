@@ -2,7 +2,7 @@
 // validated, then written into the job's EEPROM rows; and the table the
 // popup's Generate Table builds from the device's EEPROM area.
 
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "MainFrame.h"
 #include "NumberText.h"

@@ -3,7 +3,7 @@
 
 #include "MainFrame.h"
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileKind.h"

@@ -1,7 +1,7 @@
 // The Data page's Options table: one property per option of the job's
 // device, each edit written straight into the job's option rows.
 
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "MainFrame.h"
 #include "OptionRows.h"

@@ -5,7 +5,7 @@
 #include "MainFrame.h"
 
 #include "ConfirmMessageDialog.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceEraseNVRDialog.h"
 #include "LanguageManager.h"
 #include "OptionRows.h"

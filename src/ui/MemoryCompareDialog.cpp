@@ -3,8 +3,8 @@
 #include "AppFileFactory.h"
 #include "CompareGridTable.h"
 #include "CompareRebase.h"
-#include "ImageStatus.h"
-#include "ProgramFile.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>

@@ -1,6 +1,6 @@
 #include "UpdateManager.h"
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileContents.h"
@@ -8,7 +8,7 @@
 #include "PackageUnpacker.h"
 #include "PosixProcess.h"
 #include "PublisherSignature.h"
-#include "VersionConfigFile.h"
+#include "settings/VersionConfigFile.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>

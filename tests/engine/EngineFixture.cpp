@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "DeviceCatalogue.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
 
 void EngineTest::SetUp()

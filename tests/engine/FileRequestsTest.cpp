@@ -3,7 +3,7 @@
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "EngineFixture.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <wx/filename.h>
 

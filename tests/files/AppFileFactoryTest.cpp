@@ -1,11 +1,11 @@
 // The factory: which requests make a new object, which objects it keeps, what
 // plain objects answer, and requests from several threads at once.
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "ImageText.h"
-#include "ProgramFile.h"
+#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // SaveWatch preloaded, which writes down its fsync and rename calls and can
 // stop it right before the rename, where the test kills it.
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "FileContents.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

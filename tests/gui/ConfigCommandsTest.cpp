@@ -2,13 +2,13 @@
 // bar, confirm dialog and combo box, against the scratch installation.
 
 #include "AppPaths.h"
-#include "ConfigFolder.h"
+#include "jobs/ConfigFolder.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "FileContents.h"
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 #include "ProgramManager.h"
 #include "WindowLookup.h"
 

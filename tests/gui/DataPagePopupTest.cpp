@@ -3,12 +3,12 @@
 // data memories of unusual sizes; and the engine's reload of one data view.
 
 #include "AppPaths.h"
-#include "DescriptionKey.h"
-#include "DeviceCatalogue.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

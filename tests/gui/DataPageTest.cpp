@@ -5,7 +5,7 @@
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>

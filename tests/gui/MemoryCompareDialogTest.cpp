@@ -7,7 +7,7 @@
 #include "EventLoop.h"
 #include "MemoryCompareDialog.h"
 #include "ProgramManager.h"
-#include "RowList.h"
+#include "rows/RowList.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "AppPaths.h"
 #include "DialogDriver.h"
-#include "ProgramConfigFile.h"
+#include "jobs/ProgramConfigFile.h"
 #include "ProgramManager.h"
 
 #include <gtest/gtest.h>

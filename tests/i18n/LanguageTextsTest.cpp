@@ -2,7 +2,7 @@
 // Chinese ones from the language file, with English wherever the file has
 // none.
 
-#include "LanguageConfigFile.h"
+#include "settings/LanguageConfigFile.h"
 #include "LanguageManager.h"
 #include "LanguageTextTable.h"
 #include "ScratchFolder.h"

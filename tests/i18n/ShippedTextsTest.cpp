@@ -1,7 +1,7 @@
 // The shipped Chinese texts: every text of the table is in the file, and each
 // term of the glossary is translated the same way wherever it appears.
 
-#include "LanguageConfigFile.h"
+#include "settings/LanguageConfigFile.h"
 #include "LanguageManager.h"
 #include "LanguageTextTable.h"
 

@@ -1,6 +1,6 @@
 #include "ScratchFolder.h"
 
-#include "DescriptionKey.h"
+#include "catalogue/DescriptionKey.h"
 #include "FileContents.h"
 
 #include <gtest/gtest.h>

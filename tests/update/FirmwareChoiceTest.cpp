@@ -3,8 +3,8 @@
 
 #include "BoxCommandProcessor.h"
 #include "FirmwareFileChoice.h"
-#include "ImageStatus.h"
-#include "ProgramFile.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "UpdateFixture.h"
 
-#include "AppConfigFile.h"
+#include "settings/AppConfigFile.h"
 #include "InstallScript.h"
 #include "PosixProcess.h"
 

@@ -5,7 +5,7 @@
 
 #include "PosixProcess.h"
 #include "PublisherSignature.h"
-#include "VersionConfigFile.h"
+#include "settings/VersionConfigFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

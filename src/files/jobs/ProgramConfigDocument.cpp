@@ -1,0 +1,629 @@
+#include "jobs/ProgramConfigDocument.h"
+
+#include "jobs/ConfigDataScan.h"
+
+#include <json/writer.h>
+#include <wx/debug.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <string_view>
+
+namespace {
+
+struct FlagField {
+    const char* key;
+    bool ProgramConfigRecord::*field;
+};
+
+constexpr FlagField kFlagFields[] = {
+    {"BlankCheck", &ProgramConfigRecord::BlankCheck},
+    {"EncryptEnable", &ProgramConfigRecord::EncryptEnable},
+    {"MemorySelectEEPROM", &ProgramConfigRecord::MemorySelectEEPROM},
+    {"MemorySelectFlash", &ProgramConfigRecord::MemorySelectFlash},
+    {"MemorySelectOptions", &ProgramConfigRecord::MemorySelectOptions},
+    {"ProgramTimesEnable", &ProgramConfigRecord::ProgramTimesEnable},
+    {"Programming", &ProgramConfigRecord::Programming},
+    {"SpecifiedAddrEnable", &ProgramConfigRecord::SpecifiedAddrEnable},
+    {"SpecifiedIncreaseEnable", &ProgramConfigRecord::SpecifiedIncreaseEnable},
+    {"UserExternalPower", &ProgramConfigRecord::UserExternalPower},
+    {"Verify", &ProgramConfigRecord::Verify},
+};
+
+struct TextField {
+    const char* key;
+    std::string ProgramConfigRecord::*field;
+};
+
+constexpr TextField kTextFields[] = {
+    {"EncryptString", &ProgramConfigRecord::EncryptString},
+    {"MemoryDeviceName", &ProgramConfigRecord::MemoryDeviceName},
+    {"ProgramTimes", &ProgramConfigRecord::ProgramTimes},
+    {"TargetFile", &ProgramConfigRecord::TargetFile},
+};
+
+constexpr char kEraseTypeKey[] = "EraseType";
+constexpr char kSpecifiedAddressKey[] = "SpecifiedAddress";
+constexpr char kSpecifiedDataKey[] = "SpecifiedData";
+constexpr char kAddressPrefix[] = "Address";
+constexpr char kDataPrefix[] = "Data";
+
+// The offending value for a problem text, short enough for one log line.
+std::string Quote(const Json::Value& value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    std::string text = Json::writeString(builder, value);
+    constexpr size_t kLimit = 40;
+    if (text.size() > kLimit) {
+        text.resize(kLimit);
+        text += "...";
+    }
+    return text;
+}
+
+// Finds a member without adding it; null when absent.
+const Json::Value* Member(const Json::Value& section, const std::string& key)
+{
+    return section.find(key.data(), key.data() + key.size());
+}
+
+class SectionReader {
+public:
+    SectionReader(const Json::Value& section, const char* sectionName, std::string& problem)
+        : m_section(section), m_sectionName(sectionName), m_problem(problem)
+    {
+    }
+
+    // A section is an object, or null when the file lacks it.
+    bool IsObjectOrNull() const
+    {
+        if (m_section.isObject() || m_section.isNull())
+            return true;
+        m_problem = std::string(m_sectionName) + ": " + Quote(m_section) + " is not an object";
+        return false;
+    }
+
+    bool Flag(const std::string& key, bool& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        if (!Accepts(member, key, Json::booleanValue, "a flag"))
+            return false;
+        value = member != nullptr && member->asBool();
+        return true;
+    }
+
+    bool Integer(const std::string& key, int32_t& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        // JsonCpp converts 1.5 and true to an integer without a word; only a
+        // whole number in range (or null, read as 0) is an integer here.
+        if (member != nullptr && !member->isNull() && !member->isInt()) {
+            m_problem = Where(key) + Quote(*member) + " is not an integer";
+            return false;
+        }
+        value = member != nullptr ? member->asInt() : 0;
+        return true;
+    }
+
+    bool Text(const std::string& key, std::string& value) const
+    {
+        const Json::Value* member = Member(m_section, key);
+        if (member == nullptr) {
+            value.clear();
+            return true;
+        }
+        return MemberText(*member, key, value);
+    }
+
+    // The text of a member already found.
+    bool MemberText(const Json::Value& member, std::string_view key, std::string& value) const
+    {
+        std::string_view text;
+        if (!MemberTextView(member, key, value, text))
+            return false;
+        value.assign(text);
+        return true;
+    }
+
+    // The same without copying a string value; other values are converted
+    // into `storage`, which `text` then refers to.
+    bool MemberTextView(const Json::Value& member, std::string_view key, std::string& storage,
+                        std::string_view& text) const
+    {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (member.getString(&begin, &end)) {
+            text = std::string_view(begin, static_cast<size_t>(end - begin));
+            return true;
+        }
+        if (!Accepts(&member, key, Json::stringValue, "a text"))
+            return false;
+        storage = member.asString();
+        text = storage;
+        return true;
+    }
+
+    // Fails the load over a text that is not what its member holds.
+    bool Refuse(std::string_view key, std::string_view text, const char* why) const
+    {
+        m_problem = Where(key) + "\"" + std::string(text.substr(0, 40)) +
+                    (text.size() > 40 ? "...\" " : "\" ") + why;
+        return false;
+    }
+
+    // A text that becomes one byte text of a line.
+    bool ByteTextValue(std::string_view key, std::string_view text, ByteText& value) const
+    {
+        if (!ByteText::Fits(text) || text.find('\0') != std::string_view::npos) {
+            m_problem =
+                Where(key) + "\"" + std::string(text.substr(0, 40)) + "\" does not fit one value";
+            return false;
+        }
+        value = ByteText(text);
+        return true;
+    }
+
+private:
+    // JsonCpp throws when asked to convert a value to a type it cannot become,
+    // so the type is checked first and a mismatch fails the load.
+    bool Accepts(const Json::Value* member, std::string_view key, Json::ValueType type,
+                 const char* what) const
+    {
+        if (member == nullptr || member->isConvertibleTo(type))
+            return true;
+        m_problem = Where(key) + Quote(*member) + " is not " + what;
+        return false;
+    }
+
+    std::string Where(std::string_view key) const
+    {
+        return std::string(m_sectionName) + "/" + std::string(key) + ": ";
+    }
+
+    const Json::Value& m_section;
+    const char* m_sectionName;
+    std::string& m_problem;
+};
+
+bool ReadSettings(const Json::Value& section, ProgramConfigRecord& record, std::string& problem)
+{
+    const SectionReader reader(section, ConfigSection::kSettings, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    for (const FlagField& flag : kFlagFields)
+        if (!reader.Flag(flag.key, record.*flag.field))
+            return false;
+    for (const TextField& text : kTextFields)
+        if (!reader.Text(text.key, record.*text.field))
+            return false;
+    return reader.Integer(kEraseTypeKey, record.EraseType) &&
+           reader.Text(kSpecifiedAddressKey, record.SpecifiedAddress) &&
+           reader.Text(kSpecifiedDataKey, record.SpecifiedData);
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool AllHexDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsHexDigit);
+}
+
+// A data string is pairs of hexadecimal digits. Any other data would only be
+// found wrong when the job is programmed: an odd length, read as a last byte
+// of one digit, would even be sent as a byte of its own.
+bool CheckData(const SectionReader& reader, std::string_view key, std::string_view data)
+{
+    if (data.size() % 2 != 0 || !AllHexDigits(data))
+        return reader.Refuse(key, data,
+                             data.size() % 2 != 0 ? "has an odd number of digits"
+                                                  : "is not hexadecimal bytes");
+    return true;
+}
+
+// A line's address: hexadecimal digits, with or without "0x", whose value
+// fits 32 bits. A line may lack its address only when it has no data either.
+bool CheckAddress(const SectionReader& reader, size_t line, std::string_view address, bool hasData)
+{
+    const std::string key = std::string(kAddressPrefix) + std::to_string(line);
+    std::string_view digits = address;
+    if (digits.empty())
+        return !hasData || reader.Refuse(key, digits, "is missing for data");
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    const size_t significant = digits.find_first_not_of('0');
+    const bool fits = significant == std::string_view::npos || digits.size() - significant <= 8;
+    if (digits.empty() || !AllHexDigits(digits) || !fits)
+        return reader.Refuse(key, address, "is not a hexadecimal address");
+    return true;
+}
+
+// The line a member of a data section belongs to: "Address" or "Data" and the
+// line number written as std::to_string writes it. False for any other name,
+// which a data section ignores.
+bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size_t& line)
+{
+    const std::string_view address(kAddressPrefix), data(kDataPrefix);
+    isAddress = name.substr(0, address.size()) == address;
+    if (!isAddress && name.substr(0, data.size()) != data)
+        return false;
+    const std::string_view number = name.substr(isAddress ? address.size() : data.size());
+    if (number.empty() || (number.size() > 1 && number[0] == '0'))
+        return false;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), line);
+    return error == std::errc() && end == number.data() + number.size() && line < lineCount;
+}
+
+// The texts of one line as the document holds them.
+struct LineTexts {
+    std::string_view address;
+    std::string_view data;
+};
+
+// Line i is made of the members "Address" and "Data" followed by i; a missing
+// member leaves that part of the line empty. The members are walked once in
+// their own order rather than looked up line by line: an image has hundreds
+// of thousands of them. The texts are looked at where the document holds
+// them and go straight into the row list.
+bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRows& rows,
+                   std::string& problem, const PreparedDataSection& prepared)
+{
+    if (prepared.present) {
+        if (!prepared.problem.empty()) {
+            problem = prepared.problem;
+            return false;
+        }
+        rows = prepared.rows;
+        return true;
+    }
+    const SectionReader reader(section, sectionName, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    // A lone extra member is ignored.
+    const size_t lineCount = section.size() / 2;
+    std::vector<LineTexts> lines(lineCount);
+    // Values that are not strings (a number where a text is expected) are
+    // converted; they are rare, and a list keeps their texts in place.
+    std::list<std::string> converted;
+    size_t dataLength = 0;
+    if (!section.isNull()) {
+        for (auto member = section.begin(); member != section.end(); ++member) {
+            const char* end = nullptr;
+            const char* begin = member.memberName(&end);
+            const std::string_view name(begin, static_cast<size_t>(end - begin));
+            bool isAddress = false;
+            size_t line = 0;
+            if (!LineOfMember(name, lineCount, isAddress, line))
+                continue;
+            std::string storage;
+            std::string_view text;
+            if (!reader.MemberTextView(*member, name, storage, text))
+                return false;
+            if (!storage.empty())
+                text = converted.emplace_back(std::move(storage));
+            if (isAddress) {
+                lines[line].address = text;
+                continue;
+            }
+            if (!CheckData(reader, name, text))
+                return false;
+            lines[line].data = text;
+            dataLength += (text.size() + 1) / 2;
+        }
+    }
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
+            return false;
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineTexts& line : lines)
+        builder.AddTextRow(line.address, line.data);
+    rows = builder.Build();
+    return true;
+}
+
+bool ReadOptions(const Json::Value& section, std::vector<ShapeData>& options, std::string& problem)
+{
+    const SectionReader reader(section, ConfigSection::kOptionsData, problem);
+    if (!reader.IsObjectOrNull())
+        return false;
+    options.clear();
+    if (section.isNull())
+        return true;
+    // Members come in ascending key order: JsonCpp keeps them sorted.
+    std::string text;
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        ShapeData option;
+        option.name = member.name();
+        option.bytes.resize(1);
+        if (!reader.MemberText(*member, option.name, text) ||
+            !reader.ByteTextValue(option.name, text, option.bytes[0]))
+            return false;
+        // The choice index itself is not read back: it is set again when the
+        // device's options are shown.
+        option.literal = text.find_first_of("Ss") == std::string::npos;
+        options.push_back(std::move(option));
+    }
+    return true;
+}
+
+} // namespace
+
+bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionName,
+                        PreparedDataSection& prepared)
+{
+    const size_t memberCount = scanned.members.size();
+    if (memberCount % 2 != 0)
+        return false;
+    const size_t lineCount = memberCount / 2;
+    // Per line, the index of its address and data members; a section is
+    // millions of members, so a line holds no more than that.
+    constexpr uint32_t kNone = UINT32_MAX;
+    struct LineMembers {
+        uint32_t address = kNone;
+        uint32_t data = kNone;
+    };
+    std::vector<LineMembers> lines(lineCount);
+    // The reader meets members in name order and stops at the first bad
+    // data; the same member is named here, whatever the file's order.
+    const ScannedDataSection::Member* firstBadData = nullptr;
+    size_t dataLength = 0;
+    for (size_t index = 0; index < memberCount; ++index) {
+        const ScannedDataSection::Member& member = scanned.members[index];
+        const std::string_view name = scanned.Name(member);
+        bool isAddress = false;
+        size_t line = 0;
+        if (!LineOfMember(name, lineCount, isAddress, line))
+            return false; // not exactly lines: the document keeps it
+        uint32_t& slot = isAddress ? lines[line].address : lines[line].data;
+        if (slot != kNone)
+            return false;
+        slot = static_cast<uint32_t>(index);
+        if (isAddress)
+            continue;
+        const std::string_view value = scanned.Value(member);
+        dataLength += value.size() / 2;
+        if ((value.size() % 2 != 0 || !AllHexDigits(value)) &&
+            (firstBadData == nullptr || name < scanned.Name(*firstBadData)))
+            firstBadData = &member;
+    }
+    prepared.present = true;
+    const Json::Value none;
+    const SectionReader reader(none, sectionName, prepared.problem);
+    if (firstBadData != nullptr) {
+        CheckData(reader, scanned.Name(*firstBadData), scanned.Value(*firstBadData));
+        return true;
+    }
+    // Every line has both members: 2n distinct members of n lines.
+    const auto text = [&scanned](uint32_t index) { return scanned.Value(scanned.members[index]); };
+    for (size_t line = 0; line < lines.size(); ++line)
+        if (!CheckAddress(reader, line, text(lines[line].address), !text(lines[line].data).empty()))
+            return true;
+    RowListBuilder builder;
+    builder.Reserve(lineCount, dataLength);
+    for (const LineMembers& line : lines)
+        builder.AddTextRow(text(line.address), text(line.data));
+    prepared.rows = builder.Build();
+    return true;
+}
+
+bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem,
+                        const PreparedDataSections& prepared)
+{
+    wxCHECK_MSG(root.isObject(), false, "a configuration document is an object");
+    return ReadSettings(root[ConfigSection::kSettings], record, problem) &&
+           ReadDataLines(root[ConfigSection::kFlashData], ConfigSection::kFlashData,
+                         record.ProgramFlashData, problem, prepared.flash) &&
+           ReadDataLines(root[ConfigSection::kEepromData], ConfigSection::kEepromData,
+                         record.ProgramEEPROMData, problem, prepared.eeprom) &&
+           ReadOptions(root[ConfigSection::kOptionsData], record.ProgramOptionsData, problem);
+}
+
+bool DataSectionIsRows(const Json::Value& section, size_t rowCount)
+{
+    if (!section.isObject() || section.size() != 2 * rowCount)
+        return false;
+    // 2n distinct names, each "Address" or "Data" and a line below n: every
+    // line has both members, and there is nothing else.
+    for (auto member = section.begin(); member != section.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        bool isAddress = false;
+        size_t line = 0;
+        if (!member->isString() ||
+            !LineOfMember(std::string_view(begin, static_cast<size_t>(end - begin)), rowCount,
+                          isAddress, line))
+            return false;
+    }
+    return true;
+}
+
+Json::Value MakeSettingsSection(const ProgramConfigRecord& record)
+{
+    Json::Value section(Json::objectValue);
+    for (const FlagField& flag : kFlagFields)
+        section[flag.key] = record.*flag.field;
+    for (const TextField& text : kTextFields)
+        section[text.key] = record.*text.field;
+    section[kEraseTypeKey] = record.EraseType;
+    section[kSpecifiedAddressKey] = record.SpecifiedAddress;
+    section[kSpecifiedDataKey] = record.SpecifiedData;
+    return section;
+}
+
+namespace {
+
+// The line numbers in the order JsonCpp keeps member names: by bytes, so "10"
+// comes before "2". Each number is followed by those it starts.
+void AppendInNameOrder(size_t number, size_t count, std::vector<size_t>& order)
+{
+    if (number >= count)
+        return;
+    order.push_back(number);
+    for (size_t digit = 0; digit <= 9 && number * 10 + digit < count; ++digit)
+        AppendInNameOrder(number * 10 + digit, count, order);
+}
+
+std::vector<size_t> NumbersInNameOrder(size_t count)
+{
+    std::vector<size_t> order;
+    order.reserve(count);
+    if (count > 0)
+        order.push_back(0);
+    for (size_t first = 1; first <= 9; ++first)
+        AppendInNameOrder(first, count, order);
+    return order;
+}
+
+// Plain text goes out as it is; anything that needs escaping goes through
+// JsonCpp.
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out.append(text);
+        out += '"';
+        return;
+    }
+    Json::StreamWriterBuilder builder;
+    builder["emitUTF8"] = true;
+    out += Json::writeString(builder, Json::Value(text.data(), text.data() + text.size()));
+}
+
+// Every byte's two upper-case digits, so a byte is written with one lookup.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair{}
+    {
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (int byte = 0; byte < 256; ++byte) {
+            pair[byte][0] = digits[byte >> 4];
+            pair[byte][1] = digits[byte & 0x0F];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// Room for `count` more characters at the end of `out`, to be written in place.
+char* Extend(std::string& out, size_t count)
+{
+    const size_t at = out.size();
+    out.resize(at + count);
+    return &out[at];
+}
+
+void AppendMemberName(std::string& out, std::string_view prefix, size_t number)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append("\t\t\"", 3);
+    out.append(prefix);
+    out.append(digits, static_cast<size_t>(result.ptr - digits));
+    out.append("\" : ", 4);
+}
+
+void AppendAddressValue(std::string& out, const RowList& rows, size_t row)
+{
+    if (const std::string* kept = rows.KeptAddress(row)) {
+        AppendQuoted(out, *kept);
+        return;
+    }
+    const uint32_t address = rows.Address(row);
+    char* at = Extend(out, 12);
+    std::memcpy(at, "\"0x", 3);
+    for (int shift = 24, index = 3; shift >= 0; shift -= 8, index += 2)
+        std::memcpy(at + index, kHexPairs.pair[(address >> shift) & 0xFF], 2);
+    at[11] = '"';
+}
+
+void AppendDataValue(std::string& out, const RowList& rows, size_t row, std::string& scratch)
+{
+    if (rows.HasKeptTexts(row)) {
+        scratch.clear();
+        rows.AppendByteTexts(row, scratch);
+        AppendQuoted(out, scratch);
+        return;
+    }
+    const uint8_t* values = rows.Values(row);
+    const size_t length = rows.Length(row);
+    char* at = Extend(out, 2 * length + 2);
+    *at++ = '"';
+    for (size_t i = 0; i < length; ++i, at += 2)
+        std::memcpy(at, kHexPairs.pair[values[i]], 2);
+    *at = '"';
+}
+
+} // namespace
+
+size_t DataSectionTextSize(const RowList& rows)
+{
+    // Per row: two member names with their quotes, separators and line
+    // breaks, the address, two characters per byte. Kept texts may need more;
+    // the text then grows as usual.
+    return rows.size() * 64 + 2 * rows.ByteCount() + 8;
+}
+
+bool AppendDataSectionText(const RowList& rows, std::string& out,
+                           const std::function<bool(std::string& out)>& drain)
+{
+    // Drained text is written out a piece at a time, so the whole text is
+    // never held: a large image's is tens of megabytes of fresh memory.
+    constexpr size_t kPiece = 1 << 20;
+    auto drainFull = [&]() { return !drain || out.size() < kPiece || drain(out); };
+    if (!drain)
+        out.reserve(out.size() + DataSectionTextSize(rows));
+    const std::vector<size_t> order = NumbersInNameOrder(rows.size());
+    out += "\n\t{\n";
+    for (size_t number : order) {
+        AppendMemberName(out, kAddressPrefix, number);
+        AppendAddressValue(out, rows, number);
+        out.append(",\n", 2);
+        if (!drainFull())
+            return false;
+    }
+    std::string scratch;
+    for (size_t index = 0; index < order.size(); ++index) {
+        AppendMemberName(out, kDataPrefix, order[index]);
+        AppendDataValue(out, rows, order[index], scratch);
+        if (index + 1 < order.size())
+            out.append(",\n", 2);
+        else
+            out += '\n';
+        if (!drainFull())
+            return false;
+    }
+    out += "\t}";
+    return true;
+}
+
+std::string DataSectionText(const RowList& rows)
+{
+    std::string out;
+    AppendDataSectionText(rows, out);
+    return out;
+}
+
+std::string OptionValueText(const ShapeData& option)
+{
+    const bool hasValue = !option.bytes.empty() && !option.bytes[0].empty();
+    if (option.literal)
+        return hasValue ? option.bytes[0].str() : std::string("0x00");
+    return "S:" + std::to_string(hasValue ? option.choice : 0);
+}
+
+Json::Value MakeOptionsSection(const std::vector<ShapeData>& options)
+{
+    Json::Value section(Json::objectValue);
+    for (const ShapeData& option : options)
+        section[option.name] = OptionValueText(option);
+    return section;
+}

@@ -1,0 +1,34 @@
+#include "settings/AppConfigFile.h"
+
+AppConfigFile::AppConfigFile(const wxString& path)
+    : AppInitFile(path), AppFile(path), m_language(ReadText(kLanguageKey)),
+      m_programConfig(ReadText(kProgramConfigKey)), m_appTitle(ReadText(kAppTitleKey)),
+      m_version(ReadText(kVersionKey)), m_firmwareVersion(ReadText(kFirmwareVersionKey)),
+      m_updateServer(ReadText(kUpdateServerKey)), m_updatePublicKey(ReadText(kUpdatePublicKeyKey)),
+      m_updateCaBundle(ReadText(kUpdateCaBundleKey))
+{
+}
+
+bool AppConfigFile::Save()
+{
+    WriteText(kLanguageKey, GetLanguage());
+    Flush();
+    return true;
+}
+
+wxString AppConfigFile::GetLanguage() const
+{
+    std::lock_guard<std::mutex> lock(m_languageMutex);
+    return m_language;
+}
+
+bool AppConfigFile::IsChineseSelected() const
+{
+    return GetLanguage() == "ch";
+}
+
+void AppConfigFile::SetLanguage(const wxString& language)
+{
+    std::lock_guard<std::mutex> lock(m_languageMutex);
+    m_language = language;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AppFile.h"
+#include "settings/AppInitFile.h"
+
+#include <mutex>
+
+// The installation's settings, "app/app.prog": the interface language, the
+// window title and the versions of the application and of the firmware the
+// installation carries. Read once at start-up; only the language is written
+// back, at exit.
+class AppConfigFile : public AppInitFile, public AppFile {
+public:
+    static constexpr const char* kLanguageKey = "/AppSettings/Language";
+    static constexpr const char* kProgramConfigKey = "/AppSettings/PromgramConfig";
+    static constexpr const char* kAppTitleKey = "/AppSettings/AppTitle";
+    static constexpr const char* kVersionKey = "/AppSettings/Version";
+    static constexpr const char* kFirmwareVersionKey = "/AppSettings/fw_Version";
+    // Where updates come from and how they are trusted; read by the update
+    // check, never written by the program.
+    static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
+    static constexpr const char* kUpdatePublicKeyKey = "/Update/PublicKey";
+    static constexpr const char* kUpdateCaBundleKey = "/Update/CaBundle";
+
+    // A missing or unreadable file gives empty texts.
+    explicit AppConfigFile(const wxString& path);
+
+    // Writes the held language text and puts the file on disk at once. True
+    // even when writing failed: nobody could do anything about it at exit.
+    bool Save() override;
+
+    wxString GetLanguage() const;
+    // "ch" selects Chinese; any other text, the empty one included, English.
+    bool IsChineseSelected() const;
+    void SetLanguage(const wxString& language);
+
+    wxString GetProgramConfig() const { return m_programConfig; }
+    wxString GetAppTitle() const { return m_appTitle; }
+    wxString GetVersion() const { return m_version; }
+    wxString GetFirmwareVersion() const { return m_firmwareVersion; }
+    // The update server's base address; empty when none is configured.
+    wxString GetUpdateServer() const { return m_updateServer; }
+    // The publisher's Ed25519 public key, 64 hexadecimal digits.
+    wxString GetUpdatePublicKey() const { return m_updatePublicKey; }
+    // The certificate authorities trusted for https; empty: the system's.
+    wxString GetUpdateCaBundle() const { return m_updateCaBundle; }
+
+private:
+    // The language is the one text that changes during the run (the window
+    // sets it at exit while an update check may read the others).
+    mutable std::mutex m_languageMutex;
+    wxString m_language;
+    const wxString m_programConfig;
+    const wxString m_appTitle;
+    const wxString m_version;
+    const wxString m_firmwareVersion;
+    const wxString m_updateServer;
+    const wxString m_updatePublicKey;
+    const wxString m_updateCaBundle;
+};

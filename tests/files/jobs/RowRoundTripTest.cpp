@@ -1,0 +1,158 @@
+// Images and jobs through the row store and back: nothing the files said may
+// be lost or reworded, canonical or not.
+
+#include "jobs/ProgramConfigFile.h"
+#include "rows/ProgramFile.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A job whose texts are not all canonical: lower-case bytes, addresses
+// without "0x", a 32-byte row, an option stored as "S:1".
+const char kJobText[] = R"({
+	"ProgramEEPROMData" : {
+		"Address0" : "8100000",
+		"Data0" : "ab5a"
+	},
+	"ProgramFlashData" : {
+		"Address0" : "0x08000000",
+		"Address1" : "08000020",
+		"Data0" : "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F",
+		"Data1" : "abCDef01"
+	},
+	"ProgramOptionsData" : {
+		"BOOT_SEL" : "S:1",
+		"WATCHDOG" : "0x1f"
+	},
+	"ProgramSettings" : {
+		"MemoryDeviceName" : "QZ8N16",
+		"MemorySelectFlash" : true,
+		"Programming" : true
+	}
+}
+)";
+
+// Saves the record with one flag flipped and then as it was, so the file is
+// written twice from the rows and ends with the record's own values.
+void RewriteThroughTheRows(ProgramConfigFile& file, const ProgramConfigRecord& record)
+{
+    ProgramConfigRecord flipped = record;
+    flipped.Verify = !flipped.Verify;
+    ASSERT_EQ(file.SaveRecord(flipped), ConfigSaveResult::Written);
+    ASSERT_EQ(file.SaveRecord(record), ConfigSaveResult::Written);
+}
+
+TEST(RowRoundTrip, AJobKeepsEveryTextThroughLoadAndSave)
+{
+    const ScratchFolder scratch;
+    const wxString path = scratch.Write("job.pcf", kJobText);
+    ProgramConfigFile file(path);
+    ASSERT_TRUE(file.IsOk()) << file.GetErrorDetail();
+    const ProgramConfigRecord loaded = file.GetRecord();
+    ASSERT_EQ(loaded.ProgramFlashData.size(), 2u);
+    EXPECT_EQ(loaded.ProgramFlashData[0].bytes.size(), 32u) << "a 32-byte row stays one row";
+    EXPECT_EQ(loaded.ProgramFlashData[1].address, "08000020");
+    EXPECT_EQ(loaded.ProgramFlashData[1].bytes, (std::vector<ByteText>{"ab", "CD", "ef", "01"}));
+    EXPECT_EQ(loaded.ProgramEEPROMData[0].address, "8100000");
+
+    RewriteThroughTheRows(file, loaded);
+    const std::string written = scratch.Read("job.pcf");
+    for (const char* text :
+         {"\"08000020\"", "\"abCDef01\"", "\"8100000\"", "\"ab5a\"", "\"S:1\"", "\"0x1f\""})
+        EXPECT_NE(written.find(text), std::string::npos) << text << " in\n" << written;
+
+    ProgramConfigFile again(path);
+    ASSERT_TRUE(again.IsOk()) << again.GetErrorDetail();
+    EXPECT_EQ(again.GetRecord(), loaded);
+    RewriteThroughTheRows(again, again.GetRecord());
+    EXPECT_EQ(scratch.Read("job.pcf"), written) << "a second round trip changes no byte";
+}
+
+// One Intel HEX record with its checksum.
+std::string Record(unsigned type, unsigned offset, const std::vector<uint8_t>& data)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X%02X", static_cast<unsigned>(data.size()), offset,
+                  type);
+    std::string record = text;
+    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + (offset & 0xFF) + type;
+    for (uint8_t byte : data) {
+        std::snprintf(text, sizeof text, "%02X", byte);
+        record += text;
+        sum += byte;
+    }
+    std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return record + text;
+}
+
+TEST(RowRoundTrip, AnImageGoesIntoAJobAndComesBackByteForByte)
+{
+    const ScratchFolder scratch;
+    std::vector<uint8_t> wide(32), narrow(16);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<uint8_t>(0xF0 - i);
+    for (size_t i = 0; i < narrow.size(); ++i)
+        narrow[i] = static_cast<uint8_t>(i * 7);
+    const std::string hex = Record(4, 0, {0x08, 0x00}) + Record(0, 0x0000, wide) +
+                            Record(0, 0x0020, narrow) + Record(0, 0x1000, {0xAB}) +
+                            Record(1, 0, {});
+    const ProgramFile image(scratch.Write("image.hex", hex));
+    ASSERT_EQ(image.GetStatusText(), "SUCCESS") << image.GetErrorDetail();
+    ASSERT_EQ(image.GetRows().size(), 3u);
+
+    const wxString path = scratch.Write("job.pcf", "{\"ProgramSettings\":{}}");
+    ProgramConfigFile file(path);
+    ProgramConfigRecord job = file.GetRecord();
+    job.ProgramFlashData = image.GetRows();
+    EXPECT_EQ(job.ProgramFlashData.Pointer(), image.GetRows().Pointer())
+        << "the job holds the image's rows, not a copy";
+    ASSERT_EQ(file.SaveRecord(job), ConfigSaveResult::Written);
+    RewriteThroughTheRows(file, job);
+    const std::string written = scratch.Read("job.pcf");
+
+    ProgramConfigFile again(path);
+    ASSERT_TRUE(again.IsOk()) << again.GetErrorDetail();
+    EXPECT_EQ(again.GetRecord().ProgramFlashData, image.GetRows());
+    RewriteThroughTheRows(again, again.GetRecord());
+    EXPECT_EQ(scratch.Read("job.pcf"), written);
+}
+
+} // namespace
+
+namespace {
+
+// Data sections are read straight from plain text; a comment anywhere sends
+// the whole text through the JSON reader. Both ways must give the same job
+// and word the same faults.
+TEST(RowRoundTrip, PlainTextAndTheJsonReaderAgree)
+{
+    const ScratchFolder scratch;
+    const struct {
+        const char* what;
+        std::string text;
+    } rows[] = {
+        {"a job with texts that are not canonical", kJobText},
+        {"bad data: the first bad member by name is named",
+         R"({"ProgramFlashData":{"Address0":"0","Data1":"zz","Address1":"0","Data0":"A5A"}})"},
+        {"a missing address", R"({"ProgramEEPROMData":{"Address0":"","Data0":"A5"}})"},
+        {"an extra member stays in the document",
+         R"({"ProgramFlashData":{"Address0":"10","Data0":"A5","Note":"x"},"ProgramSettings":{}})"},
+        {"a section that is not an object", R"({"ProgramFlashData":"none"})"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ProgramConfigFile plain(scratch.Write("plain.pcf", row.text));
+        const ProgramConfigFile commented(scratch.Write("commented.pcf", "// job\n" + row.text));
+        EXPECT_EQ(plain.GetLoadResult(), commented.GetLoadResult());
+        EXPECT_EQ(plain.GetRecord(), commented.GetRecord());
+        EXPECT_EQ(plain.GetErrorDetail().AfterFirst(':'),
+                  commented.GetErrorDetail().AfterFirst(':'));
+    }
+}
+
+} // namespace
