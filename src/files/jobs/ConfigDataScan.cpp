@@ -203,7 +203,7 @@ bool ScanDataSections(std::string_view text, const std::vector<std::string_view>
             return false;
         scanner.SkipSpace();
         if (std::find(names.begin(), names.end(), name) != names.end()) {
-            // A section named twice: the reader's rule (the last wins) decides.
+            // A section named twice: the JSON reader words the fault.
             if (std::find(seen.begin(), seen.end(), name) != seen.end())
                 return false;
             seen.push_back(name);

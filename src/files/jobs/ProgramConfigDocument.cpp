@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -245,9 +246,9 @@ bool CheckAddress(const SectionReader& reader, size_t line, std::string_view add
 }
 
 // The line a member of a data section belongs to: "Address" or "Data" and the
-// line number written as std::to_string writes it. False for any other name,
-// which a data section ignores.
-bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size_t& line)
+// line number written as std::to_string writes it. False for any other name.
+// A number too large to hold reads as the largest: it is past every line.
+bool LineOfMember(std::string_view name, bool& isAddress, size_t& line)
 {
     const std::string_view address(kAddressPrefix), data(kDataPrefix);
     isAddress = name.substr(0, address.size()) == address;
@@ -257,17 +258,84 @@ bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size
     if (number.empty() || (number.size() > 1 && number[0] == '0'))
         return false;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), line);
-    return error == std::errc() && end == number.data() + number.size() && line < lineCount;
+    if (error == std::errc::result_out_of_range)
+        line = SIZE_MAX;
+    else if (error != std::errc())
+        return false;
+    return end == number.data() + number.size();
+}
+
+// The same for a line below `lineCount`.
+bool LineOfMember(std::string_view name, size_t lineCount, bool& isAddress, size_t& line)
+{
+    return LineOfMember(name, isAddress, line) && line < lineCount;
 }
 
 // The texts of one line as the document holds them.
 struct LineTexts {
     std::string_view address;
     std::string_view data;
+    bool hasAddress = false;
+    bool hasData = false;
 };
 
-// Line i is made of the members "Address" and "Data" followed by i; a missing
-// member leaves that part of the line empty. The members are walked once in
+// The member of the lowest line past those a section can hold whole, if any.
+struct MemberPastLines {
+    size_t line = SIZE_MAX;
+    std::string name;
+
+    void Note(size_t memberLine, std::string_view memberName)
+    {
+        // Members come in name order, so a line's address is met before its
+        // data and is the one named.
+        if (name.empty() || memberLine < line) {
+            line = memberLine;
+            name = memberName;
+        }
+    }
+};
+
+// Every line from 0 on has both its members, with no line left out: a half
+// line or a gap means the file lost lines, and reading on would program or
+// verify the chip without them and call it a success.
+bool CheckLinesWhole(const std::vector<LineTexts>& lines, const MemberPastLines& past,
+                     const char* sectionName, std::string& problem)
+{
+    const auto nameOf = [](const char* prefix, size_t line) {
+        return std::string(prefix) + std::to_string(line);
+    };
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const LineTexts& texts = lines[line];
+        if (texts.hasAddress && texts.hasData)
+            continue;
+        if (texts.hasAddress || texts.hasData) {
+            problem = std::string(sectionName) + ": " +
+                      (texts.hasData
+                           ? nameOf(kDataPrefix, line) + " has no " + nameOf(kAddressPrefix, line)
+                           : nameOf(kAddressPrefix, line) + " has no " + nameOf(kDataPrefix, line));
+            return false;
+        }
+        // The gap is named by the first member after it.
+        std::string next = past.name;
+        for (size_t later = line + 1; later < lines.size(); ++later) {
+            if (lines[later].hasAddress || lines[later].hasData) {
+                next = nameOf(lines[later].hasAddress ? kAddressPrefix : kDataPrefix, later);
+                break;
+            }
+        }
+        problem = std::string(sectionName) + ": no " + nameOf(kAddressPrefix, line) + " or " +
+                  nameOf(kDataPrefix, line) + " before " + next;
+        return false;
+    }
+    if (past.name.empty())
+        return true;
+    problem = std::string(sectionName) + ": no " + nameOf(kAddressPrefix, lines.size()) + " or " +
+              nameOf(kDataPrefix, lines.size()) + " before " + past.name;
+    return false;
+}
+
+// Line i is made of the members "Address" and "Data" followed by i, and
+// every line from 0 to the last has both. The members are walked once in
 // their own order rather than looked up line by line: an image has hundreds
 // of thousands of them. The texts are looked at where the document holds
 // them and go straight into the row list.
@@ -285,9 +353,11 @@ bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRo
     const SectionReader reader(section, sectionName, problem);
     if (!reader.IsObjectOrNull())
         return false;
-    // A lone extra member is ignored.
-    const size_t lineCount = section.size() / 2;
+    // Whole lines of m members are lines 0 to m/2 - 1; a number past them is
+    // a fault, found by CheckLinesWhole, and must not size the list.
+    const size_t lineCount = section.isNull() ? 0 : (section.size() + 1) / 2;
     std::vector<LineTexts> lines(lineCount);
+    MemberPastLines past;
     // Values that are not strings (a number where a text is expected) are
     // converted; they are rare, and a list keeps their texts in place.
     std::list<std::string> converted;
@@ -299,8 +369,15 @@ bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRo
             const std::string_view name(begin, static_cast<size_t>(end - begin));
             bool isAddress = false;
             size_t line = 0;
-            if (!LineOfMember(name, lineCount, isAddress, line))
+            if (!LineOfMember(name, isAddress, line)) {
+                problem = std::string(sectionName) + ": " + std::string(name) +
+                          " is not a line's Address or Data";
+                return false;
+            }
+            if (line >= lineCount) {
+                past.Note(line, name);
                 continue;
+            }
             std::string storage;
             std::string_view text;
             if (!reader.MemberTextView(*member, name, storage, text))
@@ -309,14 +386,18 @@ bool ReadDataLines(const Json::Value& section, const char* sectionName, SharedRo
                 text = converted.emplace_back(std::move(storage));
             if (isAddress) {
                 lines[line].address = text;
+                lines[line].hasAddress = true;
                 continue;
             }
             if (!CheckData(reader, name, text))
                 return false;
             lines[line].data = text;
+            lines[line].hasData = true;
             dataLength += (text.size() + 1) / 2;
         }
     }
+    if (!CheckLinesWhole(lines, past, sectionName, problem))
+        return false;
     for (size_t line = 0; line < lines.size(); ++line)
         if (!CheckAddress(reader, line, lines[line].address, !lines[line].data.empty()))
             return false;

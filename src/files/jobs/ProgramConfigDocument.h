@@ -42,8 +42,10 @@ bool PrepareDataSection(const ScannedDataSection& scanned, const char* sectionNa
 // Reads the four sections of `root` into `record`. A section the document
 // lacks is added to it as a null member and reads as empty, so it is written
 // back as null unless a save rebuilds it. False when a value's JSON type cannot
-// become its field's type, a section is not an object, or a text cannot be
-// held as a byte text; `problem` then names the value and says why.
+// become its field's type, a section is not an object, a text cannot be held
+// as a byte text, or a data section is not whole lines numbered from 0 without
+// a gap (each "AddressN" with its "DataN"); `problem` then names the value and
+// says why.
 bool ReadConfigDocument(Json::Value& root, ProgramConfigRecord& record, std::string& problem,
                         const PreparedDataSections& prepared = PreparedDataSections());
 

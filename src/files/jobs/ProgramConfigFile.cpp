@@ -1,8 +1,8 @@
 #include "jobs/ProgramConfigFile.h"
 
+#include "FileContents.h"
 #include "jobs/ConfigDataScan.h"
 #include "jobs/ConfigDataStream.h"
-#include "FileContents.h"
 #include "jobs/ProgramConfigDocument.h"
 
 #include <json/reader.h>
@@ -25,6 +25,9 @@ std::unique_ptr<Json::CharReader> MakeReader()
     builder["collectComments"] = true;
     // Text after the document means the file is not what was written.
     builder["failIfExtra"] = true;
+    // A name given twice would drop one of its values without a word (a
+    // line of data, a setting): the file is not one a save wrote.
+    builder["rejectDupKeys"] = true;
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 

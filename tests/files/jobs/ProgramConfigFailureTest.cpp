@@ -2,8 +2,8 @@
 // empty record and is never written to.
 
 #include "ConfigFixture.h"
-#include "jobs/ProgramConfigFile.h"
 #include "ScratchFolder.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -12,6 +12,9 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,87 @@ TEST(ProgramConfigFailure, ErrorsAfterADataSectionSayTheSamePlace)
         const wxString detail = scanned.GetErrorDetail().AfterFirst(':');
         EXPECT_NE(detail.find("Line "), wxString::npos) << detail;
         EXPECT_EQ(detail, whole.GetErrorDetail().AfterFirst(':'));
+    }
+}
+
+// A data section laid out as a save lays it out, so the reader that takes
+// saved files a piece at a time meets each fault before the others do.
+std::string SavedSection(const char* section, const std::vector<std::string>& members)
+{
+    std::string text = std::string("{\n\t\"") + section + "\" : \n\t{";
+    for (size_t i = 0; i < members.size(); ++i)
+        text += (i == 0 ? "\n\t\t" : ",\n\t\t") + members[i];
+    return text + "\n\t},\n\t\"ProgramSettings\" : \n\t{\n\t\t\"Verify\" : true\n\t}\n}\n";
+}
+
+std::string Address(size_t line, uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return "\"Address" + std::to_string(line) + "\" : \"" + text + "\"";
+}
+
+std::string Data(size_t line, const char* bytes)
+{
+    return "\"Data" + std::to_string(line) + "\" : \"" + bytes + "\"";
+}
+
+// Lines that are not whole, or not numbered from 0 without a gap, would be
+// dropped on the way in, and the job would then program and verify without
+// them as a success: the load fails and names the entry.
+TEST(ProgramConfigFailure, DataSectionsOfBrokenLinesAreRefusedByName)
+{
+    const ScratchFolder scratch;
+    const char* const kFlash = ConfigSection::kFlashData;
+    const struct {
+        const char* what;
+        std::string text;
+        const char* detail;
+    } rows[] = {
+        {"the last line without its address",
+         SavedSection(kFlash,
+                      {Address(0, 0x08000000), Address(1, 0x08000002), Address(2, 0x08000004),
+                       Data(0, "0102"), Data(1, "0304"), Data(2, "0506"), Data(3, "0708")}),
+         "ProgramFlashData: Data3 has no Address3"},
+        {"the last line without its data",
+         SavedSection(kFlash, {Address(0, 0x08000000), Address(1, 0x08000002), Data(0, "0102")}),
+         "ProgramFlashData: Address1 has no Data1"},
+        {"data without any address",
+         SavedSection(ConfigSection::kEepromData, {Data(0, "01"), Data(1, "02"), Data(2, "03")}),
+         "ProgramEEPROMData: Data0 has no Address0"},
+        {"a lone data line", SavedSection(kFlash, {Data(0, "01")}),
+         "ProgramFlashData: Data0 has no Address0"},
+        {"a gap in the numbering",
+         SavedSection(kFlash, {Address(0, 0x10), Address(2, 0x12), Data(0, "01"), Data(2, "03")}),
+         "ProgramFlashData: no Address1 or Data1 before Address2"},
+        {"lines that start past 0",
+         SavedSection(kFlash, {Address(1, 0x11), Address(2, 0x12), Data(1, "02"), Data(2, "03")}),
+         "ProgramFlashData: no Address0 or Data0 before Address1"},
+        {"a number given twice",
+         SavedSection(kFlash, {Address(0, 0x10), Address(1, 0x11), Address(1, 0x12), Data(0, "01"),
+                               Data(1, "02")}),
+         "Duplicate key: 'Address1'"},
+        {"a number too large to hold",
+         SavedSection(kFlash, {Address(0, 0x10), Data(0, "01"),
+                               "\"Address99999999999999999999999\" : \"0x00000011\"",
+                               "\"Data99999999999999999999999\" : \"02\""}),
+         "ProgramFlashData: no Address1 or Data1 before Address99999999999999999999999"},
+        {"a number with a leading zero",
+         SavedSection(kFlash, {Address(0, 0x10), Data(0, "01"), "\"Address01\" : \"0x00000011\"",
+                               "\"Data01\" : \"02\""}),
+         "ProgramFlashData: Address01 is not a line's Address or Data"},
+        {"a member of another name",
+         SavedSection(kFlash, {Address(0, 0x10), Data(0, "01"), "\"Note\" : \"x\""}),
+         "ProgramFlashData: Note is not a line's Address or Data"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const wxString path = scratch.Write("bad.pcf", row.text);
+        ProgramConfigFile file(path);
+        ExpectFailedLoad(file, ConfigLoadResult::Unusable);
+        EXPECT_NE(file.GetErrorDetail().find(row.detail), wxString::npos) << file.GetErrorDetail();
+        EXPECT_EQ(file.SaveRecord(JobRecord()), ConfigSaveResult::NotLoaded);
+        EXPECT_EQ(scratch.Read("bad.pcf"), row.text);
     }
 }
 

@@ -1,9 +1,9 @@
 // Images and jobs through the row store and back: nothing the files said may
 // be lost or reworded, canonical or not.
 
+#include "ScratchFolder.h"
 #include "jobs/ProgramConfigFile.h"
 #include "rows/ProgramFile.h"
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST(RowRoundTrip, PlainTextAndTheJsonReaderAgree)
         {"bad data: the first bad member by name is named",
          R"({"ProgramFlashData":{"Address0":"0","Data1":"zz","Address1":"0","Data0":"A5A"}})"},
         {"a missing address", R"({"ProgramEEPROMData":{"Address0":"","Data0":"A5"}})"},
-        {"an extra member stays in the document",
+        {"a member of another name is refused",
          R"({"ProgramFlashData":{"Address0":"10","Data0":"A5","Note":"x"},"ProgramSettings":{}})"},
         {"a section that is not an object", R"({"ProgramFlashData":"none"})"},
     };
