@@ -1,0 +1,198 @@
+#include "jobs/ConfigSectionReader.h"
+
+#include "jobs/ConfigSectionLines.h"
+#include "rows/RowList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The line a member's name gives: "Address" or "Data" and the number as
+// std::to_string writes it.
+bool LineOfName(const char* name, size_t length, bool& isAddress, size_t& line)
+{
+    constexpr std::string_view kAddress = "Address", kData = "Data";
+    const std::string_view text(name, length);
+    size_t digits = 0;
+    if (text.substr(0, kAddress.size()) == kAddress) {
+        isAddress = true;
+        digits = kAddress.size();
+    } else if (text.substr(0, kData.size()) == kData) {
+        isAddress = false;
+        digits = kData.size();
+    } else {
+        return false;
+    }
+    const size_t count = length - digits;
+    // Nineteen digits cannot overflow; no file holds that many lines anyway.
+    if (count == 0 || count > 18 || (count > 1 && text[digits] == '0'))
+        return false;
+    size_t value = 0;
+    for (size_t i = digits; i < length; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - '0';
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    line = value;
+    return true;
+}
+
+const char* SkipBlanks(const char* at, const char* end)
+{
+    while (at < end && (*at == ' ' || *at == '\t'))
+        ++at;
+    return at;
+}
+
+} // namespace
+
+bool FindInWindow(ChunkedReader& reader, size_t from, char c, size_t& at)
+{
+    for (;;) {
+        const size_t available = reader.Available();
+        if (from < available) {
+            const void* found = std::memchr(reader.Data() + from, c, available - from);
+            if (found != nullptr) {
+                at = static_cast<size_t>(static_cast<const char*>(found) - reader.Data());
+                return true;
+            }
+        }
+        from = std::max(from, available);
+        if (available >= kConfigWindowBytes || !reader.Ensure(available + 1))
+            return false;
+    }
+}
+
+bool DataSectionReader::Fill(size_t count)
+{
+    return m_reader.Available() >= count || m_reader.Ensure(count);
+}
+
+char DataSectionReader::Peek()
+{
+    return Fill(1) ? *m_reader.Data() : '\0';
+}
+
+// White space inside a section: only its line breaks go to the rest, so
+// that the lines after the section keep their numbers. A CR and an LF
+// made adjacent would read as one line end, so a space parts them.
+void DataSectionReader::SkipSectionSpace()
+{
+    while (Fill(1)) {
+        const char* const begin = m_reader.Data();
+        const char* const end = begin + m_reader.Available();
+        const char* at = begin;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (c == ' ' || c == '\t')
+                continue;
+            if (c != '\n' && c != '\r')
+                break;
+            const uint64_t offset = m_reader.Offset() + static_cast<uint64_t>(at - begin);
+            if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
+                m_rest += ' ';
+            m_rest += c;
+            m_lineStart = offset + 1;
+            m_broken = true;
+        }
+        m_reader.Skip(static_cast<size_t>(at - begin));
+        if (at < end)
+            return;
+    }
+}
+
+bool DataSectionReader::Read(SharedRows& rows)
+{
+    const uint64_t begin = m_reader.Offset();
+    m_reader.Skip(1);
+    m_rest += '{';
+    m_lineStart = begin + 1;
+    m_broken = false;
+    SectionLines lines(m_fileSize);
+    SkipSectionSpace();
+    if (Peek() != '}') {
+        for (;;) {
+            if (!ReadMember(lines))
+                return false;
+            SkipSectionSpace();
+            if (Peek() == '}')
+                break;
+            if (Peek() != ',')
+                return false;
+            m_reader.Skip(1);
+            SkipSectionSpace();
+        }
+    }
+    // The closing line keeps its width, so columns after it stay true.
+    const uint64_t last = m_reader.Offset();
+    m_rest.append(static_cast<size_t>(last - (m_broken ? m_lineStart : begin + 1)), ' ');
+    m_rest += '}';
+    m_reader.Skip(1);
+    return lines.Finish(rows);
+}
+
+// Most members are `"Name" : "value"` on one line and whole in the
+// window: read there by pointer, they cost a fraction of the careful way.
+// False when the member is not like that; `taken` then means nothing.
+bool DataSectionReader::QuickMember(SectionLines& lines, bool& taken)
+{
+    const char* const begin = m_reader.Data();
+    const char* const end = begin + m_reader.Available();
+    const char* nameEnd = nullptr;
+    if (begin == end || *begin != '"' ||
+        (nameEnd = static_cast<const char*>(
+             std::memchr(begin + 1, '"', static_cast<size_t>(end - begin - 1)))) == nullptr)
+        return false;
+    const char* at = SkipBlanks(nameEnd + 1, end);
+    if (at == end || *at != ':')
+        return false;
+    at = SkipBlanks(at + 1, end);
+    const char* valueEnd = nullptr;
+    if (at == end || *at != '"' ||
+        (valueEnd = static_cast<const char*>(
+             std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)))) == nullptr)
+        return false;
+    bool isAddress = false;
+    size_t line = 0;
+    const size_t length = static_cast<size_t>(valueEnd - at - 1);
+    taken = LineOfName(begin + 1, static_cast<size_t>(nameEnd - begin - 1), isAddress, line) &&
+            (isAddress ? lines.Address(line, at + 1, length) : lines.Data(line, at + 1, length));
+    m_reader.Skip(static_cast<size_t>(valueEnd + 1 - begin));
+    return true;
+}
+
+// "Name" : "value", the name a line's member, the value its canonical text.
+bool DataSectionReader::ReadMember(SectionLines& lines)
+{
+    bool taken = false;
+    if (QuickMember(lines, taken))
+        return taken;
+    if (Peek() != '"')
+        return false;
+    size_t nameEnd = 0;
+    if (!FindInWindow(m_reader, 1, '"', nameEnd))
+        return false;
+    bool isAddress = false;
+    size_t line = 0;
+    if (!LineOfName(m_reader.Data() + 1, nameEnd - 1, isAddress, line))
+        return false;
+    m_reader.Skip(nameEnd + 1);
+    SkipSectionSpace();
+    if (Peek() != ':')
+        return false;
+    m_reader.Skip(1);
+    SkipSectionSpace();
+    if (Peek() != '"')
+        return false;
+    size_t valueEnd = 0;
+    if (!FindInWindow(m_reader, 1, '"', valueEnd))
+        return false;
+    const char* value = m_reader.Data() + 1;
+    taken = isAddress ? lines.Address(line, value, valueEnd - 1)
+                      : lines.Data(line, value, valueEnd - 1);
+    m_reader.Skip(valueEnd + 1);
+    return taken;
+}
