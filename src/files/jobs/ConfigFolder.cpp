@@ -6,8 +6,67 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+namespace {
+
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// The end of the run of digits that starts at `at`.
+size_t DigitsEnd(const std::wstring& text, size_t at)
+{
+    while (at < text.size() && IsDigit(text[at]))
+        ++at;
+    return at;
+}
+
+// The run without its leading zeros (one zero is kept).
+std::wstring_view Significant(const std::wstring& text, size_t begin, size_t end)
+{
+    while (begin + 1 < end && text[begin] == L'0')
+        ++begin;
+    return std::wstring_view(text).substr(begin, end - begin);
+}
+
+} // namespace
+
+int CompareNamesNaturally(const wxString& first, const wxString& second)
+{
+    const std::wstring a = first.ToStdWstring(), b = second.ToStdWstring();
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            const size_t aEnd = DigitsEnd(a, i), bEnd = DigitsEnd(b, j);
+            const std::wstring_view aRun = Significant(a, i, aEnd), bRun = Significant(b, j, bEnd);
+            // Without leading zeros, the longer run is the larger number.
+            if (aRun.size() != bRun.size())
+                return aRun.size() < bRun.size() ? -1 : 1;
+            if (const int order = aRun.compare(bRun); order != 0)
+                return order < 0 ? -1 : 1;
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        const wint_t aLower = std::towlower(static_cast<wint_t>(a[i]));
+        const wint_t bLower = std::towlower(static_cast<wint_t>(b[j]));
+        if (aLower != bLower)
+            return aLower < bLower ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    // Names alike but for letter case or leading zeros: the order stays total.
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
 
 std::vector<wxString> ListConfigNames(const wxString& folder)
 {
@@ -25,6 +84,10 @@ std::vector<wxString> ListConfigNames(const wxString& folder)
         if (name != kDefaultConfigName)
             names.push_back(name);
     }
+    // The listing comes in the file system's own order, which looks random;
+    // the user looks for a name as a person sorts them.
+    std::sort(names.begin(), names.end(),
+              [](const wxString& a, const wxString& b) { return CompareNamesNaturally(a, b) < 0; });
     return names;
 }
 

@@ -11,9 +11,16 @@
 // The template new configurations are made from; never listed.
 inline constexpr char kDefaultConfigName[] = "default.pcf";
 
-// Every entry of `folder` (files, folders and hidden entries, in the order the
-// listing gives them) except the template. A missing folder lists nothing.
+// Every entry of `folder` (files, folders and hidden entries) except the
+// template, in natural order (CompareNamesNaturally). A missing folder lists
+// nothing.
 std::vector<wxString> ListConfigNames(const wxString& folder);
+
+// -1, 0 or 1 as `first` sorts before, with or after `second` the way a person
+// sorts names: runs of digits by their value ("job2" before "job10"), other
+// characters ignoring letter case. Names alike that way are ordered by their
+// exact text, so only equal names compare equal.
+int CompareNamesNaturally(const wxString& first, const wxString& second);
 
 // True when `name` can only name an entry directly inside a folder: not
 // empty, no path separator of any platform, no "..".
