@@ -3,11 +3,11 @@
 
 #include "MainFrame.h"
 
-#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileKind.h"
 #include "LanguageManager.h"
+#include "settings/AppConfigFile.h"
 
 void MainFrame::LoadAppSettings()
 {
@@ -18,6 +18,15 @@ void MainFrame::LoadAppSettings()
     LanguageManager::Instance().SetLanguage(chinese ? LanguageManager::LanguageChinese
                                                     : LanguageManager::LanguageEnglish);
     wxString title;
+    if (settings && !settings->GetErrorDetail().empty()) {
+        // Said once the log shows; the file is left as it is, even at exit.
+        const wxString detail = settings->GetErrorDetail();
+        CallAfter([this, detail] {
+            Log("The settings are not read: " + detail +
+                    " The program starts with its defaults and does not write the file.",
+                LevelError);
+        });
+    }
     if (settings) {
         m_appVersion = settings->GetVersion();
         m_firmwareVersion = settings->GetFirmwareVersion();

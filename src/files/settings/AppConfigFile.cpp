@@ -11,8 +11,10 @@ AppConfigFile::AppConfigFile(const wxString& path)
 
 bool AppConfigFile::Save()
 {
-    WriteText(kLanguageKey, GetLanguage());
-    Flush();
+    // Into the file as it is now, not as it was read at start-up: the other
+    // keys may have been edited while the program ran (the update server,
+    // the manual viewer), and only the language is the program's to write.
+    WriteTextToFile(kLanguageKey, GetLanguage());
     return true;
 }
 

@@ -8,7 +8,7 @@
 // The installation's settings, "app/app.prog": the interface language, the
 // window title and the versions of the application and of the firmware the
 // installation carries. Read once at start-up; only the language is written
-// back, at exit.
+// back, at exit, into the file as it is on disk then.
 class AppConfigFile : public AppInitFile, public AppFile {
 public:
     static constexpr const char* kLanguageKey = "/AppSettings/Language";
@@ -21,11 +21,16 @@ public:
     static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
     static constexpr const char* kUpdatePublicKeyKey = "/Update/PublicKey";
     static constexpr const char* kUpdateCaBundleKey = "/Update/CaBundle";
+    // Yes ("1", "true") lets the update check use a plain http server on
+    // another machine.
+    static constexpr const char* kUpdateAllowPlainHttpKey = "/Update/AllowPlainHttp";
 
     // A missing or unreadable file gives empty texts.
     explicit AppConfigFile(const wxString& path);
 
-    // Writes the held language text and puts the file on disk at once. True
+    // Sets the held language text in the file as it is on disk now (every
+    // other key as the file holds it then) and puts it on disk at once, the
+    // safe way; a file that was not read (GetErrorDetail) is left alone. True
     // even when writing failed: nobody could do anything about it at exit.
     bool Save() override;
 

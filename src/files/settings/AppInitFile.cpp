@@ -126,14 +126,46 @@ std::vector<wxString> EntriesOfCurrentGroup(const wxFileConfig& config)
     return names;
 }
 
+// The number (from 1) of the first line longer than the bound; 0 when there
+// is none or the file cannot be read (which the reader below then finds).
+size_t FirstLongLine(const wxString& path)
+{
+    if (path.empty() || !wxFileName::FileExists(path))
+        return 0;
+    std::string ignored;
+    return ReadTextFileBounded(path, kMaxTextLineBytes, ignored).longLine;
+}
+
 } // namespace
 
 AppInitFile::AppInitFile(const wxString& path)
     : m_path(path), m_conv(std::make_unique<BomKeepingConv>())
 {
     wxLogNull quiet;
+    if (const size_t longLine = FirstLongLine(path); longLine != 0) {
+        m_errorDetail = LongLineMessage(path, longLine, kMaxTextLineBytes);
+        m_config = OpenConfig(wxString());
+        return;
+    }
     m_config = OpenConfig(path);
     m_entryOrder = ReadEntryOrder(path, *m_conv, m_crLf);
+}
+
+bool AppInitFile::WriteTextToFile(const wxString& key, const wxString& value) const
+{
+    if (m_path.empty())
+        return false;
+    AppInitFile current(m_path);
+    if (!current.m_errorDetail.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(current.m_configMutex);
+        wxLogNull quiet;
+        if (current.m_config->HasEntry(key) && current.m_config->Read(key, wxString()) == value)
+            return true;
+    }
+    current.WriteText(key, value);
+    return current.Flush();
 }
 
 AppInitFile::~AppInitFile()
@@ -187,6 +219,9 @@ bool AppInitFile::SaveLocked()
 {
     if (!m_dirty || m_path.empty())
         return true;
+    // A file that was not read would be replaced by what little was written.
+    if (!m_errorDetail.empty())
+        return false;
     // wxFileConfig's own Flush deletes the file before it renames its
     // unsynced temporary file into place, so a kill in between leaves no file
     // at all. Its lines are taken from it instead and saved the safe way, in

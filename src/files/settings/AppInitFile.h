@@ -16,6 +16,11 @@ class wxMBConv;
 // byte-order mark, else UTF-8, else ISO-8859-1). Nothing here reports
 // through the log: the files library shows no message, and wxFileConfig's
 // complaints about a file would otherwise reach the user as dialogs.
+//
+// A file with a line longer than kMaxTextLineBytes is not read (its lines are
+// a few dozen bytes; a longer one is a broken or hostile file, and would be
+// held whole) and is never written: it reads as empty and GetErrorDetail says
+// why.
 class AppInitFile {
 public:
     // An empty path reads no file and writes none.
@@ -33,6 +38,17 @@ public:
     // that need exact names compare GetEntryNames themselves.
     wxString ReadText(const wxString& key) const;
 
+    // Why the file was not read (a line too long), naming the file and the
+    // line; empty when it was read or is missing.
+    wxString GetErrorDetail() const { return m_errorDetail; }
+
+    // Sets one key in the file as it is on disk now, not as this object read
+    // it: what another process changed meanwhile stays, and so does every
+    // other line. Saved the safe way, and only when the value differs. This
+    // object's own copy is left as it is. False when the file was not read or
+    // could not be written.
+    bool WriteTextToFile(const wxString& key, const wxString& value) const;
+
 protected:
     void WriteText(const wxString& key, const wxString& value);
     // Writes pending changes to the file now, replacing it whole (temporary
@@ -44,6 +60,7 @@ private:
     bool SaveLocked();
 
     const wxString m_path;
+    wxString m_errorDetail;
     // The conversion the file was read with; it writes the file back in the
     // same encoding.
     std::unique_ptr<wxMBConv> m_conv;

@@ -1,12 +1,16 @@
 // Settings-style files: entry order, encodings, silence towards the log, and
 // the application settings read at start-up and written back at exit.
 
+#include "ScratchFolder.h"
 #include "settings/AppConfigFile.h"
 #include "settings/AppInitFile.h"
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -212,6 +216,78 @@ TEST(AppConfigFile, SaveWritesOnlyTheLanguage)
         EXPECT_TRUE(settings.Save());
         EXPECT_EQ(scratch.Read("app.prog"), row.after);
         EXPECT_EQ(AppConfigFile(path).GetLanguage(), "ch");
+    }
+}
+
+// Keys the program reads when it needs them (the update server and key, the
+// manual viewer) may be edited while it runs; the save at exit must not put
+// back the text it read at start-up.
+TEST(AppConfigFile, SaveKeepsWhatAnotherProcessChangedDuringTheRun)
+{
+    ScratchFolder scratch;
+    const wxString path = scratch.Write("app.prog", "[AppSettings]\nLanguage=en\nVersion=1.0\n"
+                                                    "[Update]\nServerAddress=https://old\n");
+    AppConfigFile settings(path);
+    const std::string edited = "[AppSettings]\nLanguage=en\nVersion=1.0\nManualViewer=evince\n"
+                               "[Update]\nServerAddress=https://new\nPublicKey=ab\n";
+    // An editor's way: a new file renamed over the old one.
+    const std::string command = "printf '" + edited + "' > '" + std::string(path.fn_str()) +
+                                ".new' && mv '" + std::string(path.fn_str()) + ".new' '" +
+                                std::string(path.fn_str()) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    settings.SetLanguage("ch");
+    EXPECT_TRUE(settings.Save());
+    EXPECT_EQ(scratch.Read("app.prog"),
+              "[AppSettings]\nLanguage=ch\nVersion=1.0\nManualViewer=evince\n"
+              "[Update]\nServerAddress=https://new\nPublicKey=ab\n");
+}
+
+TEST(AppConfigFile, SaveLeavesAFileThatAlreadyHoldsTheLanguageUntouched)
+{
+    ScratchFolder scratch;
+    const wxString path = scratch.Write("app.prog", "[AppSettings]\nLanguage = ch\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path.fn_str(), &before), 0);
+    AppConfigFile settings(path);
+    settings.SetLanguage("ch");
+    EXPECT_TRUE(settings.Save());
+    struct stat after {};
+    ASSERT_EQ(stat(path.fn_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(scratch.Read("app.prog"), "[AppSettings]\nLanguage = ch\n");
+}
+
+// A settings line is a few dozen bytes; one past 64 KiB is a broken or
+// hostile file that would otherwise be read whole.
+TEST(AppConfigFile, ALineLongerThan64KiBRefusesTheFileAndItIsNeverWritten)
+{
+    const struct {
+        const char* what;
+        size_t valueBytes;
+        bool read;
+    } rows[] = {
+        {"a line of exactly 64 KiB is read", 64 * 1024 - 6, true},
+        {"a line one byte longer is not", 64 * 1024 - 5, false},
+        {"a line of 4 MiB is not", 4 * 1024 * 1024, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        // "Title=" and the value: the second line.
+        const std::string text =
+            "[AppSettings]\nTitle=" + std::string(row.valueBytes, 'x') + "\nLanguage=ch\n";
+        const wxString path = scratch.Write("app.prog", text);
+        AppConfigFile settings(path);
+        EXPECT_EQ(settings.IsChineseSelected(), row.read);
+        if (row.read) {
+            EXPECT_EQ(settings.GetErrorDetail(), wxString());
+            continue;
+        }
+        EXPECT_EQ(settings.GetErrorDetail(),
+                  path + " line 2: the line is longer than 65536 bytes; the file is not read.");
+        settings.SetLanguage("en");
+        EXPECT_TRUE(settings.Save());
+        EXPECT_EQ(scratch.Read("app.prog"), text);
     }
 }
 
