@@ -38,15 +38,41 @@ install_file() {
         mv -f "$2.update-new" "$2"
 }
 
-# Replaces a whole folder, only when the package brings one.
+# Replaces a whole folder, only when the package brings one. The old folder
+# is moved aside first and put back if the new one cannot be moved in, so the
+# installation never ends without the folder.
 replace_folder() {
     [ -d "$1" ] || return 0
     rm -rf "$2.update-new" "$2.update-old" &&
-        cp -R "$1" "$2.update-new" || return 1
+        cp -R "$1" "$2.update-new" || {
+        rm -rf "$2.update-new"
+        log "The new $2 could not be copied; the old folder is kept."
+        return 1
+    }
+    had_old=0
     if [ -e "$2" ]; then
-        mv "$2" "$2.update-old" || return 1
+        if ! mv "$2" "$2.update-old"; then
+            rm -rf "$2.update-new"
+            log "$2 could not be moved aside; the old folder is kept."
+            return 1
+        fi
+        had_old=1
     fi
-    mv "$2.update-new" "$2" && rm -rf "$2.update-old"
+    if mv "$2.update-new" "$2"; then
+        rm -rf "$2.update-old"
+        return 0
+    fi
+    rm -rf "$2.update-new"
+    if [ "$had_old" -eq 1 ]; then
+        if mv "$2.update-old" "$2"; then
+            log "Moving the new $2 into place failed; the old folder was restored."
+        else
+            log "Moving the new $2 into place failed, and the old folder could not be restored: it is $2.update-old."
+        fi
+    else
+        log "Moving the new $2 into place failed."
+    fi
+    return 1
 }
 
 # Sets Version in the AppSettings section and keeps every other line.

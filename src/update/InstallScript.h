@@ -25,7 +25,9 @@ struct InstallScriptPlan {
 // so no character of a path (space, quote, "$", backslash) is ever read by
 // the shell. Steps in order: wait for the program to end, copy the
 // executable (mode 0755), the configuration template and the language texts,
-// replace the device and resource folders when the package brings them,
+// replace the device and resource folders when the package brings them (an
+// old folder moved aside is put back when the new one cannot be moved in,
+// and update.log says so),
 // record the version in the settings, start the program again. Files are
 // copied to a temporary name and renamed into place.
 std::string BuildInstallScript(const InstallScriptPlan& plan);

@@ -3,9 +3,9 @@
 
 #include "UpdateFixture.h"
 
-#include "settings/AppConfigFile.h"
 #include "InstallScript.h"
 #include "PosixProcess.h"
+#include "settings/AppConfigFile.h"
 
 #include <wx/filefn.h>
 
@@ -132,6 +132,61 @@ TEST_F(Installation, AnyVersionTextReadsBackFromTheSettings)
         EXPECT_EQ(settings.GetFirmwareVersion(), "1.0.0.0");
         EXPECT_EQ(settings.GetLanguage(), "ch");
     }
+}
+
+// A folder whose new version cannot be moved in (a full or read-only disk):
+// a stand-in mv fails that one move. The old folder comes back and the log
+// says so; nothing named *.update-old is left behind.
+TEST_F(Installation, AFailedMoveOfANewFolderPutsTheOldOneBack)
+{
+    Publish("1.4", NewPackage());
+    UpdateManager& update = MakeManager();
+    ASSERT_EQ(update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE).kind, Kind::UpdateReady);
+    const wxString tools = scratch.PathOf("tools/");
+    scratch.Write("tools/mv", "#!/bin/sh\n"
+                              "for last; do :; done\n"
+                              "case \"$1$last\" in\n"
+                              "*.update-new*/app/device) echo 'mv: disk full' >&2; exit 1 ;;\n"
+                              "esac\n"
+                              "exec /bin/mv \"$@\"\n");
+    ASSERT_EQ(chmod((tools + "mv").fn_str(), 0755), 0);
+
+    ChildProcessOptions ended;
+    ended.arguments = {"/bin/true"};
+    auto program = PosixProcess::Start(ended);
+    ASSERT_TRUE(program);
+    while (program->IsAlive())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    InstallScriptPlan plan;
+    plan.appDir = appDir;
+    plan.stagingDir = update.GetStagingFolder();
+    plan.programName = "velkprog";
+    plan.version = "1.4";
+    plan.applicationPid = program->GetPid();
+    ASSERT_TRUE(WriteInstallScript(plan, update.GetScriptPath()));
+    ChildProcessOptions options;
+    options.arguments = {"/usr/bin/env", "PATH=" + tools.ToStdString() + ":/usr/bin:/bin",
+                         "/bin/sh", update.GetScriptPath().ToStdString()};
+    options.workingDirectory = appDir;
+    options.outputLogPath = update.GetInstallLogPath();
+    auto script = PosixProcess::Start(options);
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(WaitForRestart());
+    while (script->IsAlive())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    const std::string log = scratch.Read(update.GetInstallLogPath().Mid(scratch.Path().length()));
+    EXPECT_NE(log.find("Moving the new " + std::string((appDir + "app/device").ToStdString()) +
+                       " into place failed; the old folder was restored."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The update was not installed completely."), std::string::npos) << log;
+    EXPECT_EQ(Installed("app/device/QZ8/old.dvc"), "old description");
+    EXPECT_FALSE(wxFileExists(appDir + "app/device/QZ8/new.dvc"));
+    EXPECT_FALSE(wxDirExists(appDir + "app/device.update-old"));
+    EXPECT_FALSE(wxDirExists(appDir + "app/device.update-new"));
+    EXPECT_EQ(AppConfigFile(appDir + "app/app.prog").GetVersion(), "1.3")
+        << "an update not installed whole is offered again";
 }
 
 TEST_F(Installation, TheScriptIsPlainShellWithEveryPathQuoted)
