@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,14 @@ public:
     }
 
     bool EndFile() override { return Close(); }
+
+    std::uint64_t FreeBytes() const override
+    {
+        struct statvfs status;
+        if (statvfs(m_folder.fn_str(), &status) != 0)
+            return 0;
+        return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    }
 
 private:
     bool MakeFolders(const wxString& path)

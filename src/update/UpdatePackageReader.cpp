@@ -20,7 +20,12 @@ struct DirectoryEntry {
     std::string rawName;
     int madeBy = 0;
     std::uint32_t externalAttributes = 0;
+    // What the entry unpacks to, as the directory declares it.
+    std::uint32_t size = 0;
 };
+
+// A size field of all ones says the true size is in a zip64 field.
+constexpr std::uint32_t kZip64Size = 0xFFFFFFFF;
 
 std::uint32_t Little(const std::string& bytes, size_t offset, int width)
 {
@@ -87,6 +92,9 @@ wxString ReadDirectory(wxInputStream& stream, const PackageLimits& limits,
         DirectoryEntry entry;
         entry.madeBy = static_cast<int>(Little(directory, at + 5, 1));
         entry.externalAttributes = Little(directory, at + 38, 4);
+        entry.size = Little(directory, at + 24, 4);
+        if (entry.size == kZip64Size || Little(directory, at + 20, 4) == kZip64Size)
+            return "The update package is a split or zip64 archive, which is not accepted.";
         entry.rawName = directory.substr(at + kDirectoryEntrySize, nameLength);
         entries.push_back(entry);
         at += kDirectoryEntrySize + nameLength + extraLength + commentLength;
@@ -129,14 +137,51 @@ wxString Quoted(const std::string& rawName)
     return "\"" + shown + "\"";
 }
 
-bool CopyEntryData(wxZipInputStream& zip, PackageSink& sink, std::uint64_t& total,
-                   const PackageLimits& limits, wxString& reason)
+wxString Bytes(std::uint64_t bytes)
+{
+    return std::to_string(bytes) + " bytes";
+}
+
+// The sizes the directory declares, checked before anything is written: a
+// small package can declare (and unpack to) far more than the staging folder
+// holds.
+wxString RefusalOfDeclaredSizes(const std::vector<DirectoryEntry>& entries,
+                                const PackageLimits& limits, const PackageSink& sink)
+{
+    std::uint64_t total = 0;
+    for (const DirectoryEntry& entry : entries) {
+        total += entry.size;
+        if (entry.size > limits.maxTotalBytes)
+            return "The update package was refused: its entry " + Quoted(entry.rawName) +
+                   " unpacks to " + Bytes(entry.size) + ", more than the allowed size of " +
+                   Bytes(limits.maxTotalBytes) + ".";
+    }
+    if (total > limits.maxTotalBytes)
+        return "The update package was refused: it unpacks to " + Bytes(total) +
+               ", more than the allowed size of " + Bytes(limits.maxTotalBytes) + ".";
+    const std::uint64_t free = sink.FreeBytes();
+    if (total > free)
+        return "The update package was refused: it unpacks to " + Bytes(total) +
+               ", more than the " + Bytes(free) + " free in the update folder.";
+    return wxString();
+}
+
+// Copies one entry's data, never more than the directory declared for it.
+bool CopyEntryData(wxZipInputStream& zip, PackageSink& sink, std::uint64_t declared,
+                   std::uint64_t& total, const PackageLimits& limits, wxString& reason)
 {
     char buffer[64 * 1024];
+    std::uint64_t written = 0;
     while (!zip.Eof()) {
         zip.Read(buffer, sizeof buffer);
         const size_t count = zip.LastRead();
+        written += count;
         total += count;
+        if (written > declared) {
+            reason = "The update package is damaged: an entry holds more than its directory "
+                     "declares.";
+            return false;
+        }
         if (total > limits.maxTotalBytes) {
             reason = "The update package unpacks to more than the allowed size.";
             return false;
@@ -214,6 +259,10 @@ PackageResult ReadUpdatePackage(wxInputStream& stream, PackageSink& sink,
         }
     }
 
+    result.reason = RefusalOfDeclaredSizes(entries, limits, sink);
+    if (!result.reason.empty())
+        return result;
+
     if (stream.SeekI(0) == wxInvalidOffset) {
         result.reason = "The update package cannot be read.";
         return result;
@@ -247,7 +296,7 @@ PackageResult ReadUpdatePackage(wxInputStream& stream, PackageSink& sink,
                 "The update package cannot be unpacked: \"" + path + "\" cannot be written.";
             return result;
         }
-        if (!CopyEntryData(zip, sink, total, limits, result.reason))
+        if (!CopyEntryData(zip, sink, entries[index].size, total, limits, result.reason))
             return result;
         if (!sink.EndFile()) {
             result.reason = "The update package cannot be unpacked: a file cannot be written.";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -110,6 +111,94 @@ TEST(UpdatePackage, RefusedPackagesWriteNothingOutsideAndNameTheReason)
         EXPECT_NE(run.result.reason.Find(row.reason), wxNOT_FOUND) << run.result.reason;
         run.ExpectNothingOutsideStaging();
     }
+}
+
+// Records what a package hands over, with as much free space as a test says.
+class RecordingSink : public PackageSink {
+public:
+    explicit RecordingSink(std::uint64_t freeBytes) : m_free(freeBytes) {}
+    bool AddFolder(const wxString&) override { return true; }
+    bool BeginFile(const wxString& path) override
+    {
+        files.push_back(path);
+        return true;
+    }
+    bool WriteFile(const char*, size_t length) override
+    {
+        bytes += length;
+        return true;
+    }
+    bool EndFile() override { return true; }
+    std::uint64_t FreeBytes() const override { return m_free; }
+
+    std::vector<wxString> files;
+    std::uint64_t bytes = 0;
+
+private:
+    std::uint64_t m_free;
+};
+
+// A small package may declare, and unpack to, far more than the update
+// folder holds: it is refused from its directory before any file is begun,
+// and no entry is written past the size it declares.
+TEST(UpdatePackage, OversizedPackagesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::vector<ZipEntrySpec> entries;
+        std::uint64_t freeBytes;
+        const char* reason;
+        bool fromDirectory = true;
+    };
+    constexpr std::int64_t kGiB = 1024 * 1024 * 1024;
+    PackageLimits limits;
+    limits.maxTotalBytes = 4096;
+    const std::vector<Case> cases = {
+        {"an entry declaring 1 GiB after a good one",
+         {{"a.txt", "small"}, {"bomb", std::string(1000, '0'), 0100644, false, kGiB}},
+         UINT64_MAX,
+         "\"bomb\" unpacks to 1073741824 bytes, more than the allowed size of 4096 bytes"},
+        {"entries each small, together too large",
+         {{"a", "1", 0100644, false, 2000},
+          {"b", "2", 0100644, false, 2000},
+          {"c", "3", 0100644, false, 2000}},
+         UINT64_MAX,
+         "it unpacks to 6000 bytes, more than the allowed size of 4096 bytes"},
+        {"more than the free space",
+         {{"a", std::string(300, 'a')}, {"b", std::string(300, 'b')}},
+         500,
+         "it unpacks to 600 bytes, more than the 500 bytes free in the update folder"},
+        {"an entry holding more than it declares",
+         {{"liar", std::string(3000, 'x'), 0100644, false, 10}},
+         UINT64_MAX,
+         "holds more than its directory declares",
+         false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::string zip = BuildZip(row.entries);
+        wxMemoryInputStream package(zip.data(), zip.size());
+        RecordingSink sink(row.freeBytes);
+        const PackageResult result = ReadUpdatePackage(package, sink, limits);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.reason.Find(row.reason), wxNOT_FOUND) << result.reason;
+        EXPECT_EQ(sink.bytes, 0u) << "nothing past a declared size is written";
+        if (row.fromDirectory) {
+            EXPECT_TRUE(sink.files.empty()) << "refused before the first file";
+        }
+    }
+}
+
+TEST(UpdatePackage, AZipBombDeclaring1GiBLeavesTheStagingFolderEmpty)
+{
+    constexpr std::int64_t kGiB = 1024 * 1024 * 1024;
+    const UnpackRun run(
+        BuildZip({{"velkprog", "new program", 0100755},
+                  {"app/device/huge.dvc", std::string(64 * 1024, '0'), 0100644, false, kGiB}}));
+    EXPECT_FALSE(run.result.ok);
+    EXPECT_NE(run.result.reason.Find("unpacks to 1073741824 bytes"), wxNOT_FOUND)
+        << run.result.reason;
+    EXPECT_TRUE(TreeOf(run.scratch.PathOf("staging/")).empty());
 }
 
 } // namespace

@@ -51,7 +51,8 @@ std::string BuildZip(const std::vector<ZipEntrySpec>& entries)
         Put(directory, 0, 4);
         Put(directory, crc, 4);
         Put(directory, size, 4);
-        Put(directory, size, 4);
+        Put(directory,
+            entry.declaredSize >= 0 ? static_cast<std::uint32_t>(entry.declaredSize) : size, 4);
         Put(directory, nameLength, 2);
         Put(directory, 0, 2); // extra
         Put(directory, 0, 2); // comment

@@ -14,6 +14,9 @@ struct ZipEntrySpec {
     std::uint32_t unixMode = 0100644;
     // Writes a CRC that does not match the data.
     bool badCrc = false;
+    // The size the central directory declares the entry unpacks to, in
+    // place of the data's own; the local header keeps the true one.
+    std::int64_t declaredSize = -1;
 };
 
 std::string BuildZip(const std::vector<ZipEntrySpec>& entries);
