@@ -92,11 +92,18 @@ void MainFrame::OnCheckUpdates(wxCommandEvent&)
         return;
     }
     const UpdateOutcome outcome = RunUpdateCheck();
+    for (const wxString& warning : outcome.warnings)
+        Log(warning, LevelWarning);
     if (outcome.kind != UpdateOutcome::Kind::UpdateReady) {
         ShowUpdateOutcome(outcome);
         return;
     }
-    ConfirmMessageDialog confirm(this, "Update For Application", "Do you want to update?",
+    // The user agrees to a change of version he can see.
+    const wxString installed =
+        outcome.installedVersion.empty() ? wxString("unknown") : outcome.installedVersion;
+    ConfirmMessageDialog confirm(this, "Update For Application",
+                                 "Do you want to update?\nInstalled version: " + installed +
+                                     "\nOffered version: " + outcome.offeredVersion,
                                  ConfirmMessageDialog::PlainConfirmation);
     if (ShowModalDialog(confirm) != wxID_OK) {
         Updates().RemoveLeftovers();

@@ -107,8 +107,10 @@ DownloadResult Download(const std::string& url, const DownloadOptions& options, 
 
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* const protocols = options.allowPlainHttp ? "http,https" : "https";
+    result.plainHttpAllowed = options.allowPlainHttp;
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -193,7 +195,9 @@ wxString DescribeDownloadFailure(const DownloadResult& result)
     case DownloadStatus::TooLarge:
         return "The download is larger than allowed.";
     case DownloadStatus::SchemeRefused:
-        return "The update server sent the download elsewhere than http or https.";
+        return result.plainHttpAllowed
+                   ? "The update server sent the download elsewhere than http or https."
+                   : "The update server sent the download elsewhere than https.";
     case DownloadStatus::NotTrusted:
         return "The update server's certificate cannot be verified.";
     case DownloadStatus::Cancelled:

@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-// One download over http or https with libcurl. Redirects are followed only
-// to http or https; the peer is always verified; caches are asked not to
+// One download over https with libcurl, or over plain http too where the
+// caller allows it. Redirects are followed only to the same schemes; the
+// peer is always verified; caches are asked not to
 // answer; an error status (404, 500) is a failure and its body is never kept.
 
 enum class DownloadStatus {
@@ -19,7 +20,8 @@ enum class DownloadStatus {
     TimedOut,
     // The body is larger than the limit.
     TooLarge,
-    // The address or a redirect names a scheme other than http and https.
+    // The address or a redirect names a scheme not allowed (other than
+    // https, or http where plain http is allowed).
     SchemeRefused,
     // The server's certificate could not be verified.
     NotTrusted,
@@ -34,6 +36,8 @@ struct DownloadResult {
     long httpCode = 0;
     // libcurl's own words, for the log.
     std::string detail;
+    // Whether plain http was allowed, for the words about a refused scheme.
+    bool plainHttpAllowed = false;
 
     bool Ok() const { return status == DownloadStatus::Done; }
 };
@@ -45,6 +49,9 @@ struct DownloadOptions {
     long timeoutMs = 30000;
     // Certificate authorities for https; empty: the system's.
     wxString caBundle;
+    // Plain http for the address and its redirects; the caller decides when
+    // that is acceptable and says so.
+    bool allowPlainHttp = false;
     // Called during the transfer with the bytes so far and the expected total
     // (0 when unknown); answering false cancels.
     std::function<bool(std::uint64_t done, std::uint64_t total)> progress;

@@ -1,6 +1,5 @@
 #include "UpdateManager.h"
 
-#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileContents.h"
@@ -8,12 +7,17 @@
 #include "PackageUnpacker.h"
 #include "PosixProcess.h"
 #include "PublisherSignature.h"
+#include "UpdateServerPolicy.h"
+#include "UpdateVersion.h"
+#include "settings/AppConfigFile.h"
+#include "settings/AppInitFile.h"
 #include "settings/VersionConfigFile.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -51,6 +55,31 @@ const Resources& ResourcesOf(int mode)
     return kResources[mode == UpdateManager::FIRMWARE_UPDATE ? 1 : 0];
 }
 
+// Only a newer version is offered: an older one, even signed by the
+// publisher, may be an old release with known faults played back by someone
+// on the way. An installation whose own version is not a number (or is
+// missing) can be ordered against nothing, and takes any published version,
+// which lets an update mend it. UpdateReady when the version is offered.
+UpdateOutcome RefusalOfVersion(const wxString& published, const wxString& installed)
+{
+    if (!IsVersionNumber(published))
+        return Outcome(UpdateOutcome::Kind::VersionUnreadable,
+                       "The server offers version \"" + published +
+                           "\", which is not a version number; nothing was installed.",
+                       true);
+    const std::optional<int> order = CompareVersions(published, installed);
+    if (order && *order == 0)
+        return Outcome(UpdateOutcome::Kind::UpToDate, "You already have the latest version.",
+                       false);
+    if (order && *order < 0)
+        return Outcome(UpdateOutcome::Kind::OlderOffered,
+                       "You already have the latest version.\nThe server offers version " +
+                           published + ", older than the installed version " + installed +
+                           "; it is not installed.",
+                       false);
+    return Outcome(UpdateOutcome::Kind::UpdateReady, wxString(), false);
+}
+
 // Removes a folder tree without following links out of it.
 void RemoveTree(const wxString& path)
 {
@@ -64,8 +93,13 @@ struct UpdateManager::Settings {
     wxString server;
     wxString publicKey;
     wxString caBundle;
+    bool allowPlainHttp = false;
+    // Why the settings file cannot be read now; empty when it can.
+    wxString problem;
     wxString installedAppVersion;
     wxString installedFirmwareVersion;
+    // Whether this check uses plain http (the server policy allowed it).
+    bool plainHttp = false;
 };
 
 UpdateManager& UpdateManager::GetInstance()
@@ -127,15 +161,21 @@ void UpdateManager::RemoveLeftovers()
 UpdateManager::Settings UpdateManager::ReadSettings() const
 {
     Settings settings;
-    const auto file =
-        m_factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, m_appDir + "app/app.prog");
+    const wxString path = m_appDir + "app/app.prog";
+    // The versions are those of the installation as it started.
+    const auto file = m_factory.GetFileAs<AppConfigFile>(APP_CONFIG_FILE, path);
     if (file) {
-        settings.server = file->GetUpdateServer().Trim(true).Trim(false);
-        settings.publicKey = file->GetUpdatePublicKey();
-        settings.caBundle = file->GetUpdateCaBundle();
         settings.installedAppVersion = file->GetVersion();
         settings.installedFirmwareVersion = file->GetFirmwareVersion();
     }
+    // Where updates come from is read now, so an edit takes effect without a
+    // restart.
+    const AppInitFile current(path);
+    settings.problem = current.GetErrorDetail();
+    settings.server = current.ReadText(AppConfigFile::kUpdateServerKey).Trim(true).Trim(false);
+    settings.publicKey = current.ReadText(AppConfigFile::kUpdatePublicKeyKey);
+    settings.caBundle = current.ReadText(AppConfigFile::kUpdateCaBundleKey);
+    settings.allowPlainHttp = IsYesText(current.ReadText(AppConfigFile::kUpdateAllowPlainHttpKey));
     while (settings.server.EndsWith("/"))
         settings.server.RemoveLast();
     return settings;
@@ -155,6 +195,7 @@ DownloadOptions UpdateManager::OptionsFor(const Settings& settings, std::uint64_
     options.maxBytes = maxBytes;
     options.timeoutMs = timeoutMs;
     options.caBundle = settings.caBundle;
+    options.allowPlainHttp = settings.plainHttp;
     options.progress = progress;
     return options;
 }
@@ -167,13 +208,29 @@ UpdateOutcome UpdateManager::CheckForUpdate(int mode, const ProgressFunction& pr
         m_ready = false;
         m_remoteVersionFile.reset();
     }
-    const Settings settings = ReadSettings();
+    Settings settings = ReadSettings();
+    if (!settings.problem.empty())
+        return Outcome(UpdateOutcome::Kind::NoServer,
+                       "The update settings cannot be read: " + settings.problem, true);
     if (settings.server.empty())
         return Outcome(UpdateOutcome::Kind::NoServer, "No update server is configured.", false);
+    const UpdateServerPolicy policy = ChooseServerPolicy(settings.server, settings.allowPlainHttp);
+    if (policy.verdict == UpdateServerPolicy::Verdict::PlainHttpRefused)
+        return Outcome(UpdateOutcome::Kind::PlainHttpRefused, policy.text, true);
+    settings.plainHttp = policy.verdict == UpdateServerPolicy::Verdict::PlainHttpAllowed;
     if (!IsPublisherKeyText(settings.publicKey))
         return Outcome(UpdateOutcome::Kind::NoKey,
                        "No key for checking updates is configured, so no update can be trusted.",
                        true);
+    UpdateOutcome outcome = CheckServer(mode, settings, progress);
+    if (settings.plainHttp)
+        outcome.warnings.push_back(policy.text);
+    return outcome;
+}
+
+UpdateOutcome UpdateManager::CheckServer(int mode, const Settings& settings,
+                                         const ProgressFunction& progress)
+{
     if (!MakeFreshStagingFolder())
         return Outcome(UpdateOutcome::Kind::DescriptionUnavailable,
                        "The update folder " + m_stagingFolder + " cannot be made.", true);
@@ -193,16 +250,18 @@ UpdateOutcome UpdateManager::CheckForUpdate(int mode, const ProgressFunction& pr
         firmware ? description->GetFirmwareVersion() : description->GetAppVersion();
     const wxString installed =
         firmware ? settings.installedFirmwareVersion : settings.installedAppVersion;
-    // Versions have no order: any other published text is offered, an older
-    // one included, so a faulty release can be withdrawn by publishing the
-    // one before it again.
-    if (published == installed)
-        return Outcome(UpdateOutcome::Kind::UpToDate, "You already have the latest version.",
-                       false);
+    UpdateOutcome refused = RefusalOfVersion(published, installed);
+    if (refused.kind != UpdateOutcome::Kind::UpdateReady) {
+        refused.installedVersion = installed;
+        refused.offeredVersion = published;
+        return refused;
+    }
 
     const wxString hash =
         firmware ? description->GetFirmwarePackageHash() : description->GetAppPackageHash();
     UpdateOutcome outcome = FetchPackage(mode, settings, hash, progress);
+    outcome.installedVersion = installed;
+    outcome.offeredVersion = published;
     if (outcome.kind != UpdateOutcome::Kind::UpdateReady) {
         // No part of a refused package may stay where an installation looks.
         if (outcome.kind == UpdateOutcome::Kind::PackageRefused ||

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class AppFileFactory;
 class VersionConfigFile;
@@ -20,7 +21,13 @@ struct UpdateOutcome {
     enum class Kind {
         UpdateReady,
         UpToDate,
+        // The server offers a version older than the installed one (a
+        // replayed old release): refused.
+        OlderOffered,
+        // The offered version is not a version number: refused.
+        VersionUnreadable,
         NoServer,
+        PlainHttpRefused,
         NoKey,
         DescriptionUnavailable,
         NotSigned,
@@ -35,6 +42,12 @@ struct UpdateOutcome {
     wxString title;
     wxString text;
     bool isError = false;
+    // The versions compared, for the confirmation; set once the description
+    // was read.
+    wxString installedVersion;
+    wxString offeredVersion;
+    // Lines for the log at warning level (plain http in use).
+    std::vector<wxString> warnings;
 
     bool Ok() const { return kind == Kind::UpdateReady || kind == Kind::Installing; }
 };
@@ -79,9 +92,11 @@ public:
     // Removes the staging folder and the install script, if they exist.
     void RemoveLeftovers();
 
-    // Asks the server whether it publishes another version than the
-    // installed one; if so, downloads, checks and unpacks its package into
-    // the staging folder (outcome UpdateReady).
+    // Asks the server whether it publishes a newer version than the
+    // installed one (compared as numbers, part by part); if so, downloads,
+    // checks and unpacks its package into the staging folder (outcome
+    // UpdateReady). An older version is refused, so an old signed release
+    // played back by someone on the way cannot be installed.
     UpdateOutcome CheckForUpdate(int mode, const ProgressFunction& progress = {});
 
     // Installs the update the last check made ready: writes the install
@@ -108,6 +123,7 @@ public:
 private:
     struct Settings;
     Settings ReadSettings() const;
+    UpdateOutcome CheckServer(int mode, const Settings& settings, const ProgressFunction& progress);
     UpdateOutcome FetchDescription(int mode, const Settings& settings,
                                    const ProgressFunction& progress, std::string& text);
     UpdateOutcome FetchPackage(int mode, const Settings& settings, const wxString& expectedHash,

@@ -71,6 +71,21 @@ TEST_F(UpdateCommand, EqualVersionsSayTheLatestIsInstalled)
     EXPECT_EQ(server.Requests(PackagePath()), 0);
 }
 
+TEST_F(UpdateCommand, AnOlderReleaseIsRefusedAndTheUserToldWhy)
+{
+    WriteSettings("1.3");
+    Publish("1.2", NewPackage());
+    MakeManager();
+    ModalScript script([](wxDialog& dialog) { ClickButton(dialog, "m_buttonOk"); });
+    ChooseCheckForUpdates();
+    EXPECT_EQ(script.shown, 0) << "no confirmation for an older version";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "You already have the latest version.\nThe server offers version "
+                             "1.2, older than the installed version 1.3; it is not installed.");
+    EXPECT_EQ(boxes[0].title, "Information");
+    EXPECT_EQ(server.Requests(PackagePath()), 0);
+}
+
 TEST_F(UpdateCommand, FailuresAreNamedNeverTakenForTheLatestVersion)
 {
     struct Case {
@@ -125,7 +140,7 @@ TEST_F(UpdateCommand, AnOfferedUpdateIsConfirmedAndCancelRemovesTheDownload)
     EXPECT_EQ(script.shown, 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(title, "Update For Application");
-    EXPECT_EQ(prompt, "Do you want to update?");
+    EXPECT_EQ(prompt, "Do you want to update?\nInstalled version: 1.3\nOffered version: 1.4");
     EXPECT_FALSE(input) << "input mode 3 shows no input field";
     EXPECT_FALSE(wxDirExists(manager->GetStagingFolder()));
     EXPECT_FALSE(wxFileExists(manager->GetScriptPath()));

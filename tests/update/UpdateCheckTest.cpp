@@ -5,12 +5,15 @@
 
 #include "PosixProcess.h"
 #include "PublisherSignature.h"
+#include "UpdateServerPolicy.h"
+#include "UpdateVersion.h"
 #include "settings/VersionConfigFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include <chrono>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -32,7 +35,7 @@ TEST_F(UpdateCheck, EqualVersionsAreTheLatestAndNoPackageIsFetched)
     EXPECT_EQ(server.Requests(PackagePath()), 0);
 }
 
-TEST_F(UpdateCheck, AnyOtherPublishedVersionIsOfferedAndUnpacked)
+TEST_F(UpdateCheck, ANewerVersionIsOfferedAndUnpacked)
 {
     struct Case {
         const char* what;
@@ -41,8 +44,10 @@ TEST_F(UpdateCheck, AnyOtherPublishedVersionIsOfferedAndUnpacked)
     };
     const Case cases[] = {
         {"newer", "1.3", "1.4"},
-        {"older: a withdrawn release is replaced by the one before", "1.3", "1.2"},
-        {"letter case differs", "v1.3", "V1.3"},
+        {"newer by a number, older by its text", "1.9", "1.10"},
+        {"a further part", "1.3", "1.3.1"},
+        {"an installation without a version", "", "1.4"},
+        {"an installation whose version is not a number", "v1.3", "1.2"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
@@ -51,6 +56,8 @@ TEST_F(UpdateCheck, AnyOtherPublishedVersionIsOfferedAndUnpacked)
         UpdateManager& update = MakeManager();
         const UpdateOutcome outcome = update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
         ASSERT_EQ(outcome.kind, Kind::UpdateReady) << outcome.text;
+        EXPECT_EQ(outcome.installedVersion, row.installed);
+        EXPECT_EQ(outcome.offeredVersion, row.published);
         EXPECT_EQ(update.GetPublishedVersion(), row.published);
         const std::vector<std::string> expected = {
             "app/config/default.pcf", "app/device/QZ8/new.dvc", "checkupdatefile",
@@ -60,6 +67,139 @@ TEST_F(UpdateCheck, AnyOtherPublishedVersionIsOfferedAndUnpacked)
         ASSERT_TRUE(description);
         EXPECT_EQ(description->GetFileList(),
                   (std::vector<wxString>{"velkprog", "app/config/default.pcf"}));
+    }
+}
+
+// An older release is signed by the publisher all the same: played back by
+// someone on the way, it would put old faults back. It is refused before its
+// package is fetched, and the user is told why.
+TEST_F(UpdateCheck, AnOlderOrUnreadableVersionIsRefusedBeforeItsPackage)
+{
+    struct Case {
+        const char* what;
+        const char* installed;
+        const char* published;
+        Kind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an older signed release played back", "1.3", "1.2", Kind::OlderOffered,
+         "You already have the latest version.\nThe server offers version 1.2, older than the "
+         "installed version 1.3; it is not installed."},
+        {"older by a number, newer by its text", "1.10", "1.9", Kind::OlderOffered,
+         "You already have the latest version.\nThe server offers version 1.9, older than the "
+         "installed version 1.10; it is not installed."},
+        {"the same version written longer", "1.3", "1.3.0", Kind::UpToDate,
+         "You already have the latest version."},
+        {"a published version that is not a number", "1.3", "V1.4", Kind::VersionUnreadable,
+         "The server offers version \"V1.4\", which is not a version number; nothing was "
+         "installed."},
+        {"no published version", "1.3", "", Kind::VersionUnreadable,
+         "The server offers version \"\", which is not a version number; nothing was installed."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        TestHttpServer own;
+        WriteSettings(row.installed, own.BaseUrl());
+        const std::string package = NewPackage();
+        const std::string description = Description(row.published, package);
+        TestHttpServer::Answer answer;
+        answer.body = description;
+        own.Set(DescriptionPath(), answer);
+        answer.body = Sign(description);
+        own.Set(DescriptionPath() + ".sig", answer);
+        answer.body = package;
+        own.Set(PackagePath(), answer);
+        UpdateManager& update = MakeManager();
+        const UpdateOutcome outcome = update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.text, row.text);
+        EXPECT_EQ(outcome.installedVersion, row.installed);
+        EXPECT_EQ(outcome.offeredVersion, row.published);
+        EXPECT_FALSE(outcome.Ok());
+        EXPECT_EQ(own.Requests(PackagePath()), 0);
+        EXPECT_EQ(update.InstallUpdate(1).kind, Kind::NotInstalled);
+        EXPECT_FALSE(wxFileExists(update.GetScriptPath()));
+    }
+}
+
+// Plain http only from this machine or where the settings allow it, and
+// then with a warning for the log.
+TEST_F(UpdateCheck, PlainHttpIsTakenOnlyFromThisMachineOrWhenAllowed)
+{
+    Publish("1.4", NewPackage());
+    UpdateOutcome outcome = MakeManager().CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+    ASSERT_EQ(outcome.kind, Kind::UpdateReady) << outcome.text;
+    ASSERT_EQ(outcome.warnings.size(), 1u);
+    EXPECT_EQ(outcome.warnings[0], "The update server " + server.BaseUrl() +
+                                       " is reached over plain http, without encryption: it is "
+                                       "on this machine.");
+
+    WriteSettings("1.3", "http://updates.example.com/");
+    outcome = MakeManager().CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+    EXPECT_EQ(outcome.kind, Kind::PlainHttpRefused);
+    EXPECT_TRUE(outcome.isError);
+    EXPECT_TRUE(outcome.text.StartsWith("The update server http://updates.example.com uses plain "
+                                        "http, which is refused"))
+        << outcome.text;
+}
+
+TEST(UpdateServerPolicy, PlainHttpOnlyForThisMachineOrWithTheSetting)
+{
+    using Verdict = UpdateServerPolicy::Verdict;
+    const struct {
+        const char* server;
+        bool allowed;
+        Verdict verdict;
+    } rows[] = {
+        {"https://updates.example.com", false, Verdict::Https},
+        {"HTTPS://updates.example.com", false, Verdict::Https},
+        {"http://127.0.0.1:8080", false, Verdict::PlainHttpAllowed},
+        {"http://127.1.2.3", false, Verdict::PlainHttpAllowed},
+        {"http://localhost/updates", false, Verdict::PlainHttpAllowed},
+        {"http://[::1]:80", false, Verdict::PlainHttpAllowed},
+        {"http://user@127.0.0.1", false, Verdict::PlainHttpAllowed},
+        {"http://updates.example.com", false, Verdict::PlainHttpRefused},
+        {"http://127.0.0.1.example.com", false, Verdict::PlainHttpRefused},
+        {"http://127.0.0.1@updates.example.com", false, Verdict::PlainHttpRefused},
+        {"http://10.0.0.1", false, Verdict::PlainHttpRefused},
+        {"HTTP://updates.example.com", false, Verdict::PlainHttpRefused},
+        {"http://updates.example.com", true, Verdict::PlainHttpAllowed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.server);
+        EXPECT_EQ(ChooseServerPolicy(row.server, row.allowed).verdict, row.verdict);
+    }
+    EXPECT_TRUE(IsYesText(" TRUE "));
+    EXPECT_TRUE(IsYesText("1"));
+    EXPECT_FALSE(IsYesText("0"));
+    EXPECT_FALSE(IsYesText(""));
+}
+
+TEST(UpdateVersion, PartsCompareAsNumbers)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        std::optional<int> order;
+    } rows[] = {
+        {"1.4", "1.3", 1},
+        {"1.2", "1.3", -1},
+        {"1.10", "1.9", 1},
+        {"1.3", "1.3.0", 0},
+        {"1.03", "1.3", 0},
+        {"2", "1.99.99", 1},
+        {"2.0.0.1", "2.0.0.0", 1},
+        {"1.3", "", std::nullopt},
+        {"1..3", "1.3", std::nullopt},
+        {"1.3.", "1.3", std::nullopt},
+        {"v1.3", "1.3", std::nullopt},
+        {"1.3 beta", "1.3", std::nullopt},
+        {"1.1234567890", "1.3", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " against " + row.b);
+        EXPECT_EQ(CompareVersions(row.a, row.b), row.order);
     }
 }
 
