@@ -62,8 +62,9 @@ LoadProgramFlashFileRequest::LoadProgramFlashFileRequest(ProgramManager* owner,
 
 void LoadProgramFlashFileRequest::Execute()
 {
+    // Headed by what failed: the image, not a configuration.
     m_result = m_owner && m_owner->LoadImageFile(PROGRAM_FLASH_FILE, m_path,
-                                                 "Failed to load config!", m_state, m_rows);
+                                                 "Failed to load Flash image!", m_state, m_rows);
 }
 
 void LoadProgramFlashFileRequest::Complete()

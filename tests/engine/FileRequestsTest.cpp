@@ -79,6 +79,9 @@ TEST_F(FileRequestsTest, AnUnusableConfigurationFailsAndKeepsTheJob)
          "ProgramEEPROMData/Address0"},
         {"an erase type that is no integer", R"({"ProgramSettings":{"EraseType":1.5}})",
          "ProgramSettings/EraseType"},
+        {"a data line without its address",
+         R"({"ProgramFlashData":{"Address0":"0x08000000","Data0":"A5","Data1":"5A"}})",
+         "ProgramFlashData: Data1 has no Address1"},
     };
     Job().ProgramFlashData = FlashRows(0x08000000, 2);
     const ProgramConfigRecord before = Job();
@@ -145,14 +148,15 @@ TEST_F(FileRequestsTest, ImageLoads)
     const Case cases[] = {
         {"a good image replaces the rows", "good.hex", kTwoRowHex, "Open \"", 2},
         {"a missing file fails", "missing.hex", std::nullopt,
-         "Failed to load config! The file does not exist.", 5},
+         "Failed to load Flash image! The file does not exist.", 5},
         {"a checksum error fails and keeps the rows", "bad.hex",
          ":10000000000102030405060708090A0B0C0D0E0F00\n:00000001FF\n",
-         "Failed to load config! A record is malformed", 5},
+         "Failed to load Flash image! A record is malformed", 5},
         {"an image without an end record fails", "cut.hex",
          ":10000000000102030405060708090A0B0C0D0E0F78\n",
-         "Failed to load config! The file is not a complete", 5},
-        {"an empty binary fails", "empty.bin", "", "Failed to load config! The file is empty.", 5},
+         "Failed to load Flash image! The file is not a complete", 5},
+        {"an empty binary fails", "empty.bin", "", "Failed to load Flash image! The file is empty.",
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

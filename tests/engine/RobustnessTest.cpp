@@ -226,7 +226,7 @@ TEST_F(RobustnessTest, AHexFileOfColonsIsReadWithinAnAddressSpaceLimit)
             Require(RunEventLoopUntil([&] { return !m_window.logLines.empty(); }, 60s),
                     "the load completes");
             const std::string& text = m_window.logLines.back().text;
-            Require(text.rfind("Failed to load config! A record is malformed", 0) == 0,
+            Require(text.rfind("Failed to load Flash image! A record is malformed", 0) == 0,
                     "the file's own fault is reported: " + text);
             std::fflush(stderr);
             _exit(0);
