@@ -21,6 +21,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
@@ -59,11 +60,21 @@ struct Variant {
     // The settings file after closing.
     std::string written;
     const char* title;
+    // What another process writes over the settings file while the program
+    // runs, before it is closed; nullopt: nothing.
+    std::optional<std::string> editedDuringRun = std::nullopt;
+    // A text the log shows after start-up; empty: none looked for.
+    std::string logged = "";
 };
 
 std::string Settings(const std::string& languageLine)
 {
     return kBefore + languageLine + kAfter;
+}
+
+std::string LongLineSettings()
+{
+    return kBefore + "Language=ch\nNote=" + std::string(70 * 1024, 'x') + "\n" + kAfter;
 }
 
 const std::string kTitle = "Velk \xE7\xBC\x96\xE7\xA8\x8B\xE5\x99\xA8 2";
@@ -89,6 +100,16 @@ std::vector<Variant> Variants()
          kTitle.c_str()},
         {"switch-to-english", Settings("Language=ch\n"), true, true, Settings("Language=en\n"),
          kTitle.c_str()},
+        // The keys read when they are needed may be edited during the run;
+        // the save at exit keeps the edit.
+        {"edited-during-run", Settings("Language=en\n"), false, true,
+         Settings("Language=ch\n") + "[Update]\nServerAddress=https://edited.example\n",
+         kTitle.c_str(),
+         Settings("Language=en\n") + "[Update]\nServerAddress=https://edited.example\n"},
+        // A line past 64 KiB: the file is not read, the log says why, and the
+        // file is left as it is.
+        {"long-line", LongLineSettings(), false, true, LongLineSettings(), "", std::nullopt,
+         "line 4: the line is longer than 65536 bytes; the file is not read."},
     };
 }
 
@@ -124,7 +145,13 @@ TEST(LanguageStart, StartsInTheLanguageTheSettingsChoose)
     RunEventLoopFor(100ms);
     EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(g_variant.title));
     ExpectLanguage(frame, g_variant.startsInChinese);
-    if (g_variant.settings) {
+    if (!g_variant.logged.empty()) {
+        auto* log = dynamic_cast<wxStyledTextCtrl*>(wxWindow::FindWindowByName("stcwindow", frame));
+        ASSERT_NE(log, nullptr);
+        EXPECT_NE(log->GetText().find(wxString::FromUTF8(g_variant.logged)), wxString::npos)
+            << log->GetText();
+        EXPECT_EQ(frame->GetAppVersion(), "");
+    } else if (g_variant.settings) {
         EXPECT_EQ(frame->GetAppVersion(), "2.5.1");
         EXPECT_EQ(frame->GetFirmwareVersion(), "1.0.0.7");
     } else {
@@ -144,6 +171,15 @@ TEST(LanguageStart, ClosingWritesTheLanguageAndKeepsEverythingElse)
         click.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(click);
         ExpectLanguage(frame, !g_variant.startsInChinese);
+    }
+    if (g_variant.editedDuringRun) {
+        // Another process replaces the file, as an editor saves it.
+        const std::filesystem::path edited = g_settingsPath.parent_path() / "edited.prog";
+        std::ofstream(edited, std::ios::binary) << *g_variant.editedDuringRun;
+        const std::string command = "cp '" + edited.string() + "' '" + g_settingsPath.string() +
+                                    ".new' && mv '" + g_settingsPath.string() + ".new' '" +
+                                    g_settingsPath.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
     }
     EXPECT_TRUE(frame->Close());
     ASSERT_TRUE(RunEventLoopUntil([] { return wxTheApp->GetTopWindow() == nullptr; }, 5s));
