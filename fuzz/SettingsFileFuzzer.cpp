@@ -1,6 +1,6 @@
 // The application settings file ("app.prog", INI). Reading it writes nothing;
-// saving writes the language (unless the file marks it immutable) and leaves
-// every other value as it was.
+// saving writes the language (unless the file marks it immutable, or has a
+// line too long to be read) and leaves every other value as it was.
 
 #include "settings/AppConfigFile.h"
 #include "FuzzSupport.h"
@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // wxFileConfig keeps an entry written "!name = value" immutable: a file
     // that marks its language so keeps it.
     const bool mayBeImmutable = text.find('!') != std::string::npos;
-    FUZZ_CHECK(after.language == language || mayBeImmutable, "the saved language reads back");
+    // A file with a line past the bound is not read, and so never written.
+    const bool refused = !reread.GetErrorDetail().empty();
+    FUZZ_CHECK(after.language == language || mayBeImmutable || refused,
+               "the saved language reads back");
+    FUZZ_CHECK(!refused || scratch.Read() == text, "a file that is not read is not written");
     FUZZ_CHECK(after.programConfig == before.programConfig && after.appTitle == before.appTitle &&
                    after.version == before.version &&
                    after.firmwareVersion == before.firmwareVersion,
