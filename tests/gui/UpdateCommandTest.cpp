@@ -12,6 +12,7 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/stc/stc.h>
 
 #include <chrono>
 #include <string>
@@ -141,6 +142,12 @@ TEST_F(UpdateCommand, AnOfferedUpdateIsConfirmedAndCancelRemovesTheDownload)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(title, "Update For Application");
     EXPECT_EQ(prompt, "Do you want to update?\nInstalled version: 1.3\nOffered version: 1.4");
+    // The test server is plain http on this machine: taken, with a warning.
+    auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
+    ASSERT_NE(log, nullptr);
+    EXPECT_NE(log->GetText().find("The update server " + server.BaseUrl() +
+                                  " is reached over plain http, without encryption"),
+              wxString::npos);
     EXPECT_FALSE(input) << "input mode 3 shows no input field";
     EXPECT_FALSE(wxDirExists(manager->GetStagingFolder()));
     EXPECT_FALSE(wxFileExists(manager->GetScriptPath()));
