@@ -344,8 +344,14 @@ TEST_F(CliTest, FirmwareForAnotherModelOrOfNoNamedModelIsNeverSent)
         const std::string firmware = HexOf(c.name, Pattern(256, 3), kFlashBase);
         EXPECT_EQ(c.exit, m_cli.Run(Fast({"firmware", "--file", firmware})));
         EXPECT_NE(std::string::npos, m_cli.Errors().find(c.message)) << m_cli.Errors();
-        const std::optional<VirtualChipState> state = State();
-        EXPECT_EQ(0u, state ? state->firmwareBytes : 0u);
+        if (c.exit == 2) {
+            // Refused before the box was asked anything.
+            EXPECT_EQ(std::string::npos, m_cli.Errors().find("connect target")) << m_cli.Errors();
+        } else {
+            const std::optional<VirtualChipState> state = State();
+            ASSERT_TRUE(state);
+            EXPECT_EQ(0u, state->firmwareBytes) << "no piece reached the box";
+        }
     }
 }
 
