@@ -259,10 +259,9 @@ bool CliSession::ReadProgrammerVersion(std::string& text)
         text = "not readable (" + problem + ")";
         return false;
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "version %u.%u.%u.%u, model %02X%02X%02X%02X", version[0],
-                  version[1], version[2], version[3], version[4], version[5], version[6],
-                  version[7]);
-    text = line;
+    // As the window and the firmware file names write them, so the model
+    // shown here is the one an image's name must carry.
+    const ProgrammerVersionTexts texts = VersionTextsFromBytes(version);
+    text = "version " + texts.current.utf8_string() + ", model " + texts.model.utf8_string();
     return true;
 }

@@ -279,7 +279,7 @@ TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
     ASSERT_EQ(0, m_cli.Run(Fast({"list"}))) << m_cli.Errors();
     EXPECT_EQ("virtual:programmer-box\tcan be opened\n", m_cli.Output());
     ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
-    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 3.0.0.1, model 01000002\n",
+    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 1.0.0.3, model 2.0.0.1\n",
               m_cli.Output());
     // A box without a kept chip holds the device the command line names.
     ASSERT_EQ(0, m_cli.Run({"--virtual-state", PathOf("other.state"), "--virtual-delay", "0",
@@ -475,11 +475,11 @@ TEST_F(CliInterruptTest, CtrlCLetsAFirmwareTransferThatHasBegunFinish)
     // 64 KiB at USB full-speed pace: about four seconds of pieces.
     const std::string firmware = HexOf("2.0.0.1-1.0.0.4.hex", Pattern(64 * 1024, 10), kFlashBase);
     ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "firmware", "--file", firmware}));
+    // The box's model is asked first; Ctrl-C once a tenth of the pieces went.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
+    while (m_cli.Errors().find("firmware:  10%") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_cli.Signal(SIGINT);
 
     EXPECT_EQ(130, m_cli.Wait());
