@@ -221,19 +221,23 @@ TEST_F(FirmwareUpdateTest, ARetryAfterAFaultInTheTransferUpdatesTheBox)
         const char* what;
         std::function<void(VirtualProgrammerBox&)> fault;
         const char* failure;
+        bool closed; // the end marker after the failed piece reaches the box
     };
     const Case cases[] = {
         {"a piece's status goes unanswered",
          [](VirtualProgrammerBox& box) { box.NoAnswerTo(CommandCode::FirmwarePiece, 1); },
-         "Failed to Firmware Update."},
+         "Failed to Firmware Update.", true},
         {"a piece's status comes too late",
          [](VirtualProgrammerBox& box) { box.LateAnswerTo(CommandCode::FirmwarePiece, 300ms, 1); },
-         "Failed to Firmware Update."},
+         "Failed to Firmware Update.", true},
         {"a piece is refused",
          [](VirtualProgrammerBox& box) {
              box.InjectStatus(CommandCode::FirmwarePiece, BoxProtocol::Status::ChecksumMismatch, 1);
          },
-         "Failed to Firmware Update. Error Code: 08.\n"},
+         "Failed to Firmware Update. Error Code: 08.\n", true},
+        {"the box is pulled out at a piece and plugged in again",
+         [](VirtualProgrammerBox& box) { box.UnplugOn(CommandCode::FirmwarePiece); },
+         "Failed to Firmware Update.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +252,8 @@ TEST_F(FirmwareUpdateTest, ARetryAfterAFaultInTheTransferUpdatesTheBox)
         EXPECT_EQ(Box().Version(), before) << "the old firmware runs on";
         const std::vector<BoxReport::Header> blocks = FirmwareBlocks();
         ASSERT_FALSE(blocks.empty());
-        EXPECT_EQ(blocks.back().parameter, kEndMarkerParameter) << "the transfer is closed";
+        EXPECT_EQ(blocks.back().parameter == kEndMarkerParameter, c.closed);
+        Box().Plug();
 
         ASSERT_TRUE(Update());
         EXPECT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
