@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kStartPulseMs = 100;
 constexpr int kFirmwarePulseMs = 200;
+// The box may still be starting its new firmware when the version is asked.
+constexpr int kVersionReadAttempts = 3;
+constexpr std::chrono::milliseconds kVersionRetryPause{500};
 constexpr const char* kRangeQuestion =
     "The package address larger than the chip memory range.\nDo you want to continue?";
 constexpr const char* kRangeRefused = "The package address larger than the chip memory range.";
@@ -298,15 +301,27 @@ bool ProgramManager::DoFirmwareUpdate(OperationState& state, const FirmwareSourc
 
 bool ProgramManager::CheckFirmwareRuns(OperationState& state, const wxString& imageVersion)
 {
-    // The box says after the end marker whether it took the image.
+    // The box says after the end marker whether it took the image. A box
+    // that restarts at once may not answer; then its version decides.
     wxString status;
-    if (!ReadStatus(status)) {
-        state.message += "Failed to Firmware Update. The programmer did not take the image." +
-                         (status.empty() ? wxString("\n") : status);
+    if (!ReadStatus(status) && !status.empty()) {
+        state.message +=
+            "Failed to Firmware Update. The programmer did not take the image." + status;
         return false;
     }
     ProgrammerVersion after{};
-    if (!ReadProgrammerVersion(state, after)) {
+    bool read = false;
+    for (int attempt = 0; attempt < kVersionReadAttempts && !read; ++attempt) {
+        if (attempt > 0) {
+            // A fresh enumeration finds the box once it runs again.
+            EndDeviceSession();
+            if (!WaitUnlessStopping(kVersionRetryPause))
+                break;
+        }
+        // The message is written below whatever this attempt appends.
+        read = ReadProgrammerVersion(state, after);
+    }
+    if (!read) {
         state.message = "Failed to Firmware Update. The programmer's version could not be read "
                         "back.";
         return false;

@@ -263,6 +263,64 @@ TEST_F(FirmwareUpdateTest, ARetryAfterAFaultInTheTransferUpdatesTheBox)
     }
 }
 
+TEST_F(FirmwareUpdateTest, ABoxSilentAfterTheEndMarkerIsJudgedByTheVersionItReports)
+{
+    // A clean update shows where the status query after the end marker lies
+    // in the exchange; the second, identical one loses that answer.
+    UseImage(HexImage(100));
+    const size_t start = Box().WrittenReports().size();
+    const uint64_t answersBefore = Box().InputCount();
+    ASSERT_TRUE(Update());
+    ASSERT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
+    const uint64_t cleanAnswers = Box().InputCount() - answersBefore;
+    const std::vector<HidReport> reports = Box().WrittenReports();
+    size_t statusAfterEnd = 0;
+    for (size_t i = start; i + 2 < reports.size() && statusAfterEnd == 0; ++i)
+        if (reports[i][3] == 0x0C && reports[i][4] == CommandCode::FirmwarePiece &&
+            BoxReport::DecodeHeader(reports[i]).parameter == kEndMarkerParameter)
+            statusAfterEnd = i + 2; // after the marker's command and data reports
+    ASSERT_NE(statusAfterEnd, 0u);
+    ASSERT_EQ(reports[statusAfterEnd][4], CommandCode::QueryStatus);
+
+    // Silent at the status query, or at the first version query after it
+    // (a box still starting its new firmware), which is asked again.
+    struct Case {
+        const char* what;
+        size_t silentAfterStatus; // 0: the status query, 1: the version query
+        std::array<uint8_t, 4> imageVersion;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no status, the image's version", 0, {4, 0, 0, 1}, "Firmware updated to version 1.0.0.4."},
+        {"no status, another version",
+         0,
+         {5, 0, 0, 1},
+         "Failed to Firmware Update. The programmer runs version 1.0.0.5, not the image's "
+         "1.0.0.4."},
+        {"no first version answer, then the image's",
+         1,
+         {4, 0, 0, 1},
+         "Firmware updated to version 1.0.0.4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box().SetImageVersion(c.imageVersion);
+        const size_t before = Box().WrittenReports().size();
+        const uint64_t answers = Box().InputCount();
+        const size_t versionQueries = CommandReports(CommandCode::ProgrammerVersion).size();
+        Box().NoAnswerToReport(statusAfterEnd - start + 1 + c.silentAfterStatus);
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().text, c.text);
+        EXPECT_EQ(Box().WrittenReports()[before + statusAfterEnd - start][4],
+                  CommandCode::QueryStatus)
+            << "the same exchange as before";
+        // One answer lost; a lost version answer is asked for once more.
+        EXPECT_EQ(Box().InputCount() - answers, cleanAnswers - 1 + c.silentAfterStatus);
+        EXPECT_EQ(CommandReports(CommandCode::ProgrammerVersion).size() - versionQueries,
+                  2u + c.silentAfterStatus);
+    }
+}
+
 TEST_F(FirmwareUpdateTest, ABoxThatDoesNotRunTheImagesVersionAfterwardsIsAFailure)
 {
     UseImage(HexImage(100));
