@@ -1,5 +1,7 @@
 #include "BoxCommandProcessor.h"
 
+#include <algorithm>
+
 namespace {
 
 using BoxReport::Header;
@@ -292,9 +294,14 @@ uint8_t BoxCommandProcessor::EndMarker(const Header& header, const std::vector<u
 {
     if (header.address != 0 || header.length != 1 || payload != std::vector<uint8_t>{0})
         return Status::MalformedReport;
-    if (header.command == Command::Download)
+    if (header.command == Command::Download) {
         m_transfers.EndDownload();
-    else if (header.command == Command::FirmwarePiece && m_transfers.EndFirmware())
-        ++m_version[0]; // the new firmware reports itself as the next version
+    } else if (header.command == Command::FirmwarePiece) {
+        // The box restarts into an image it took; one it did not take leaves
+        // the old firmware running.
+        if (!m_transfers.EndFirmware())
+            return Status::FirmwareNotTaken;
+        std::copy(m_imageVersion.begin(), m_imageVersion.end(), m_version.begin());
+    }
     return Status::Ok;
 }

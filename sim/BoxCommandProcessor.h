@@ -16,7 +16,8 @@
 //
 // The status query reports the outcome of the last command before it: 0, or
 // the code of that command's failure. Every other command, end markers
-// included, replaces it.
+// included, replaces it; after a firmware end marker it says whether the box
+// took the image.
 class BoxCommandProcessor {
 public:
     // Firmware version 1.0.0.3 (bytes 0..3, least significant part first)
@@ -48,10 +49,14 @@ public:
     // mode entry: true for the target's own supply.
     std::optional<bool> ExternalPower() const { return m_externalPower; }
     void SetVersion(const std::array<uint8_t, 8>& version) { m_version = version; }
+    // The firmware version (bytes 0..3) of the images the host sends, as if
+    // each image carried it: the version query answers it once an image is
+    // taken. 1.0.0.4 unless a test says otherwise.
+    void SetImageVersion(const std::array<uint8_t, 4>& version) { m_imageVersion = version; }
     // How many times the host had the target reset (clear target).
     uint64_t TargetResets() const { return m_targetResets; }
-    // What the version query answers: the firmware part's least significant
-    // byte goes up by one with every firmware image the box accepts.
+    // What the version query answers: the firmware part becomes the image's
+    // version when the box takes an image.
     const std::array<uint8_t, 8>& Version() const { return m_version; }
 
 private:
@@ -77,6 +82,7 @@ private:
     VirtualChip m_chip;
     BoxTransfers m_transfers;
     std::array<uint8_t, 8> m_version = kDefaultVersion;
+    std::array<uint8_t, 4> m_imageVersion = {4, 0, 0, 1};
     uint8_t m_status = BoxProtocol::Status::Ok;
     bool m_programMode = false;
     std::optional<bool> m_externalPower;

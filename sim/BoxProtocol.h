@@ -55,15 +55,16 @@ namespace Status {
 constexpr uint8_t Ok = 0;
 constexpr uint8_t MalformedReport = 1; // the report breaks the layout
 constexpr uint8_t UnknownCommand = 2;
-constexpr uint8_t NotInProgramMode = 3; // a memory command outside program mode
-constexpr uint8_t OutOfRange = 4;       // address or length outside the area, or no sector there
-constexpr uint8_t BadParameter = 5;     // area, part, address or length the command does not take
-constexpr uint8_t ReadProtected = 6;    // Flash read of a protected chip
-constexpr uint8_t NotBlank = 7;         // the blank check completed and found programmed bytes
-constexpr uint8_t ChecksumMismatch = 8; // a download or firmware package failed its CRC
-constexpr uint8_t TransferOverflow = 9; // more bytes than the package declares
-constexpr uint8_t PackageMismatch = 10; // information record sizes disagree with the packages
-constexpr uint8_t Acceptable = 18;      // never produced by the box itself; tests inject it
+constexpr uint8_t NotInProgramMode = 3;  // a memory command outside program mode
+constexpr uint8_t OutOfRange = 4;        // address or length outside the area, or no sector there
+constexpr uint8_t BadParameter = 5;      // area, part, address or length the command does not take
+constexpr uint8_t ReadProtected = 6;     // Flash read of a protected chip
+constexpr uint8_t NotBlank = 7;          // the blank check completed and found programmed bytes
+constexpr uint8_t ChecksumMismatch = 8;  // a download or firmware package failed its CRC
+constexpr uint8_t TransferOverflow = 9;  // more bytes than the package declares
+constexpr uint8_t PackageMismatch = 10;  // information record sizes disagree with the packages
+constexpr uint8_t FirmwareNotTaken = 11; // a firmware end marker closed no whole, good image
+constexpr uint8_t Acceptable = 18;       // never produced by the box itself; tests inject it
 } // namespace Status
 
 } // namespace BoxProtocol

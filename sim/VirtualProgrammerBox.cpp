@@ -131,6 +131,12 @@ uint64_t VirtualProgrammerBox::TargetResets() const
     return m_processor.TargetResets();
 }
 
+void VirtualProgrammerBox::SetImageVersion(const std::array<uint8_t, 4>& version)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_processor.SetImageVersion(version);
+}
+
 std::array<uint8_t, 8> VirtualProgrammerBox::Version() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -76,6 +76,9 @@ public:
     // Why the last broken report was refused; None if none was.
     BoxReport::LayoutFault LastLayoutFault() const;
     void SetVersion(const std::array<uint8_t, 8>& version);
+    // The firmware version the images the host sends carry (bytes 0..3 of
+    // the version block); 1.0.0.4 unless set.
+    void SetImageVersion(const std::array<uint8_t, 4>& version);
     // How many times the target was reset by a clear target command.
     uint64_t TargetResets() const;
     std::array<uint8_t, 8> Version() const;

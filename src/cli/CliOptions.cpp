@@ -276,7 +276,9 @@ Commands:
   download             download the whole job into the programmer, which then
                        programs targets by itself
   firmware             replace the programmer's firmware with --file FILE (Intel HEX
-                       or binary); once it has begun, Ctrl-C lets it finish
+                       or binary), named MODEL-VERSION.hex for the box's model
+                       (2.0.0.1-1.0.0.4.hex); another model's image is refused;
+                       once it has begun, Ctrl-C lets it finish
   blank                blank check of the selected memories
   erase                erase the selected memories
   program              program the selected memories

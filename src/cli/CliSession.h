@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliWindow.h"
 #include "ProgressDisplay.h"
+#include "ReadBackState.h"
 #include "VirtualBench.h"
 
 #include <chrono>
@@ -52,8 +53,12 @@ private:
     int RunClear();
     int RunDownload();
     int RunFirmware();
+    // Tells why an image is not sent, as a failed firmware command.
+    int RefuseFirmware(const std::string& why);
     // The programmer's version as text; false when it could not be read.
     bool ReadProgrammerVersion(std::string& text);
+    // The box's version block; false with the engine's reason when unread.
+    bool ReadProgrammerVersionBytes(ProgrammerVersion& version, std::string& problem);
 
     // Starts an operation through `start` and runs the event loop until its
     // completion; false when Ctrl-C came first.

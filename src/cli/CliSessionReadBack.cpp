@@ -3,6 +3,7 @@
 
 #include "CliSession.h"
 
+#include "FirmwareFileChoice.h"
 #include "InterruptWatcher.h"
 #include "ProgramManager.h"
 #include "ReadBackFile.h"
@@ -104,17 +105,44 @@ int CliSession::RunFirmware()
     if (!image.MakeAbsolute())
         return UsageError("the firmware file \"" + m_options.firmwarePath +
                           "\" has no absolute path");
+    const std::optional<FirmwareFileName> named = ParseFirmwareFileName(image.GetFullName());
+    if (!named)
+        return UsageError("the firmware file name \"" + image.GetFullName().utf8_string() +
+                          "\" does not say the programmer model and the firmware version "
+                          "(<model>-<version>.hex)");
     UpdateManager::GetInstance().SetFirmwarePath(image.GetFullPath());
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
+    // The box names its model before anything is sent: another model's image
+    // would leave it unable to start.
+    ProgrammerVersion version{};
+    std::string problem;
+    if (!ReadProgrammerVersionBytes(version, problem)) {
+        if (m_interrupt.Requested())
+            return StopForInterrupt("firmware");
+        return RefuseFirmware("the programmer's version could not be read: " + problem);
+    }
+    const wxString model = VersionTextsFromBytes(version).model;
+    if (named->model != model)
+        return RefuseFirmware("the image \"" + image.GetFullName().utf8_string() +
+                              "\" is made for the model " + named->model.utf8_string() +
+                              "; this programmer is the model " + model.utf8_string());
     if (!RunEngine("firmware", [](ProgramManager& manager) { manager.StartFirmwareUpdate(); }))
         return StopForInterrupt("firmware");
-    Result result = CompletedResult("firmware");
-    // A finished update writes no text of its own.
-    if (result.ok && result.message.find_first_not_of("\n") == std::string::npos)
-        result.message = "The programmer's firmware is updated.";
+    const Result result = CompletedResult("firmware");
     PrintResult(result);
     return result.ok ? CliExit::kSuccess : CliExit::kFailed;
+}
+
+int CliSession::RefuseFirmware(const std::string& why)
+{
+    m_progress.End();
+    std::fprintf(stderr, "velkprog-cli: firmware: %s; nothing was sent.\n", why.c_str());
+    Result result;
+    result.operation = "firmware";
+    result.message = why;
+    PrintResult(result);
+    return CliExit::kFailed;
 }
 
 int CliSession::RunRead()
@@ -208,23 +236,32 @@ int CliSession::RunClear()
     return result.ok ? CliExit::kSuccess : CliExit::kFailed;
 }
 
-bool CliSession::ReadProgrammerVersion(std::string& text)
+bool CliSession::ReadProgrammerVersionBytes(ProgrammerVersion& version, std::string& problem)
 {
     bool ok = false;
     const bool done = RunEngine("version", [&](ProgramManager& manager) {
         manager.StartReadProgrammerVersion(
-            [&](bool read, const ProgrammerVersion& version, const wxString& message) {
+            [&](bool read, const ProgrammerVersion& answer, const wxString& message) {
                 ok = read;
-                if (!read) {
-                    text = "not readable (" + message.utf8_string() + ")";
-                    return;
-                }
-                char line[64];
-                std::snprintf(line, sizeof line, "version %u.%u.%u.%u, model %02X%02X%02X%02X",
-                              version[0], version[1], version[2], version[3], version[4],
-                              version[5], version[6], version[7]);
-                text = line;
+                version = answer;
+                if (!read)
+                    problem = message.utf8_string();
             });
     });
     return done && ok;
+}
+
+bool CliSession::ReadProgrammerVersion(std::string& text)
+{
+    ProgrammerVersion version{};
+    std::string problem;
+    if (!ReadProgrammerVersionBytes(version, problem)) {
+        text = "not readable (" + problem + ")";
+        return false;
+    }
+    // As the window and the firmware file names write them, so the model
+    // shown here is the one an image's name must carry.
+    const ProgrammerVersionTexts texts = VersionTextsFromBytes(version);
+    text = "version " + texts.current.utf8_string() + ", model " + texts.model.utf8_string();
+    return true;
 }

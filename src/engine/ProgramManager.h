@@ -1,14 +1,14 @@
 #pragma once
 
-#include "catalogue/DeviceRecords.h"
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationState.h"
-#include "jobs/ProgramConfigRecord.h"
 #include "ReadBackState.h"
 #include "RowGrouping.h"
 #include "SingleAddressDialog.h"
 #include "WorkerThreads.h"
+#include "catalogue/DeviceRecords.h"
+#include "jobs/ProgramConfigRecord.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -297,6 +297,9 @@ private:
     // reaches outside the chip's area as its description gives it.
     bool ImageFitsChip(OperationState& state);
     bool ProgramArea(OperationState& state, const RowList& rows, uint16_t area);
+    // Whether every selected option's value can be told; names the first
+    // that cannot.
+    bool OptionsResolve(OperationState& state);
     bool ProgramOptions(OperationState& state);
     bool VerifyArea(OperationState& state, const RowList& rows, uint16_t area);
     bool VerifyOptions(OperationState& state);
@@ -315,6 +318,9 @@ private:
     bool ReadOptions(OperationState& state, MemoryUnitState& unit);
     bool WriteTable(OperationState& state, MemoryUnitState& unit, uint16_t area);
     bool WriteNvr(OperationState& state, MemoryUnitState& unit);
+    // Whether every row of the table lies in the chosen NVR area; names the
+    // first that does not.
+    bool NvrRowsInsideArea(OperationState& state, const MemoryUnitState& unit);
     bool WriteTableRows(OperationState& state, const SharedRows& rows, uint16_t area);
     bool IsNvrUnit(const MemoryUnitState& unit) const;
     // The single-address operations' common steps.
@@ -324,6 +330,8 @@ private:
     bool SendDownloadPackage(OperationState& state, uint16_t part,
                              const std::vector<uint8_t>& package);
     bool SendFirmwarePackage(OperationState& state, const std::vector<uint8_t>& package);
+    // After the end marker: the box took the image and runs `imageVersion`.
+    bool CheckFirmwareRuns(OperationState& state, const wxString& imageVersion);
     bool FirmwareUpdateRunning() const { return m_firmwareTransferRunning.load(); }
 
     static ProgramManager* s_instance;

@@ -9,15 +9,20 @@
 #include "DownloadPackages.h"
 #include "DownloadRequests.h"
 #include "FileKind.h"
+#include "FirmwareFileChoice.h"
 #include "HexText.h"
 #include "UpdateManager.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 namespace {
 
 constexpr int kStartPulseMs = 100;
 constexpr int kFirmwarePulseMs = 200;
+// The box may still be starting its new firmware when the version is asked.
+constexpr int kVersionReadAttempts = 3;
+constexpr std::chrono::milliseconds kVersionRetryPause{500};
 constexpr const char* kRangeQuestion =
     "The package address larger than the chip memory range.\nDo you want to continue?";
 constexpr const char* kRangeRefused = "The package address larger than the chip memory range.";
@@ -217,16 +222,26 @@ bool ProgramManager::SendDownloadPackage(OperationState& state, uint16_t part,
 {
     if (package.empty())
         return true;
+    bool begun = false;
     const bool sent = ForEachPiece(package, [&](uint16_t length, const uint8_t* piece) {
-        // Closing stops between pieces; the box drops a part left without its
-        // end marker, so it keeps no half package.
-        if (IsStopping() || !DownloadBlock(state, part, length, piece))
+        // Closing stops between pieces.
+        if (IsStopping())
+            return false;
+        begun = true;
+        if (!DownloadBlock(state, part, length, piece))
             return false;
         if (part == DownloadPart::FlashData || part == DownloadPart::EepromData)
             BlockDone(state, length);
         return true;
     });
-    return sent && DownloadEnd(state);
+    if (sent)
+        return DownloadEnd(state);
+    // The box keeps collecting a part until its end marker: a part left open
+    // would take the pieces of the next attempt as more of itself and refuse
+    // them all. Closed, a half part is dropped and a retry starts clean.
+    if (begun)
+        DeviceWriteEnd(CommandCode::Download);
+    return false;
 }
 
 // ---- Firmware update ------------------------------------------------------------------
@@ -239,6 +254,18 @@ bool ProgramManager::DoFirmwareUpdate(OperationState& state, const FirmwareSourc
         path = source.fallbackPath;
     if (path.empty() || !wxFileExists(path)) {
         state.message = "Firmware File dones't existed.";
+        return false;
+    }
+    // The name says which model the image is for and which version it
+    // brings; without both it cannot be checked against the box, nor the
+    // box's answer against the image.
+    const wxString name = wxFileName(path).GetFullName();
+    const std::optional<FirmwareFileName> named = ParseFirmwareFileName(name);
+    if (!named) {
+        state.message = wxString::Format(
+            "Failed to Firmware Update. The file name \"%s\" does not say the programmer model "
+            "and the firmware version (<model>-<version>.hex).",
+            name);
         return false;
     }
     // Only a whole image goes to the box: a partial firmware may leave it
@@ -255,7 +282,59 @@ bool ProgramManager::DoFirmwareUpdate(OperationState& state, const FirmwareSourc
     if (!LayOutDataPackage(*rows, ShapeOfDataPackage(*rows), package, state.message))
         return false;
     rows = SharedRows();
-    return SendFirmwarePackage(state, package);
+    // Another model's firmware would leave the box unable to start.
+    ProgrammerVersion before{};
+    if (!ReadProgrammerVersion(state, before))
+        return false;
+    const wxString boxModel = VersionTextsFromBytes(before).model;
+    if (named->model != boxModel) {
+        state.message = wxString::Format(
+            "Failed to Firmware Update. The image \"%s\" is made for the model %s; this "
+            "programmer is the model %s.",
+            name, named->model, boxModel);
+        return false;
+    }
+    if (!SendFirmwarePackage(state, package))
+        return false;
+    return CheckFirmwareRuns(state, named->version);
+}
+
+bool ProgramManager::CheckFirmwareRuns(OperationState& state, const wxString& imageVersion)
+{
+    // The box says after the end marker whether it took the image. A box
+    // that restarts at once may not answer; then its version decides.
+    wxString status;
+    if (!ReadStatus(status) && !status.empty()) {
+        state.message +=
+            "Failed to Firmware Update. The programmer did not take the image." + status;
+        return false;
+    }
+    ProgrammerVersion after{};
+    bool read = false;
+    for (int attempt = 0; attempt < kVersionReadAttempts && !read; ++attempt) {
+        if (attempt > 0) {
+            // A fresh enumeration finds the box once it runs again.
+            EndDeviceSession();
+            if (!WaitUnlessStopping(kVersionRetryPause))
+                break;
+        }
+        // The message is written below whatever this attempt appends.
+        read = ReadProgrammerVersion(state, after);
+    }
+    if (!read) {
+        state.message = "Failed to Firmware Update. The programmer's version could not be read "
+                        "back.";
+        return false;
+    }
+    const wxString running = VersionTextsFromBytes(after).current;
+    if (!SameVersion(running, imageVersion)) {
+        state.message = wxString::Format(
+            "Failed to Firmware Update. The programmer runs version %s, not the image's %s.",
+            running, imageVersion);
+        return false;
+    }
+    state.message = wxString::Format("Firmware updated to version %s.", running);
+    return true;
 }
 
 bool ProgramManager::SendFirmwarePackage(OperationState& state, const std::vector<uint8_t>& package)
@@ -289,6 +368,11 @@ bool ProgramManager::SendFirmwarePackage(OperationState& state, const std::vecto
         ended = DeviceWriteEnd(CommandCode::FirmwarePiece);
         if (!ended)
             state.message += "Failed to upload End.\n";
+    } else {
+        // The box collects an image until its end marker: one left open would
+        // take the next attempt's pieces as more of itself. Closed, the half
+        // image is dropped, the old firmware runs on and a retry starts clean.
+        DeviceWriteEnd(CommandCode::FirmwarePiece);
     }
     m_firmwareTransferRunning = false;
     return ended;

@@ -345,7 +345,7 @@ bool ProgramManager::DoProgram(OperationState& state)
     PlanBlocks(state, TransferBlocksPlanned(state));
     // Refused before any block: a chip half written with the start of an
     // image that cannot fit is worse than one left as it was.
-    if (!ImageFitsChip(state))
+    if (!ImageFitsChip(state) || !OptionsResolve(state))
         return false;
     if (!EnterProgramMode(state))
         return false;
@@ -394,6 +394,20 @@ bool ProgramManager::ProgramArea(OperationState& state, const RowList& rows, uin
     return WriteEnd(state);
 }
 
+bool ProgramManager::OptionsResolve(OperationState& state)
+{
+    if (!state.job.MemorySelectOptions)
+        return true;
+    // An option whose value cannot be told stops the whole job before the
+    // box is touched, not after the Flash is written.
+    std::vector<uint32_t> values;
+    wxString problem;
+    if (ChosenOptionValues(state.job.ProgramOptionsData, DescriptionFor(state), values, problem))
+        return true;
+    state.message += "Options: " + problem;
+    return false;
+}
+
 bool ProgramManager::ProgramOptions(OperationState& state)
 {
     const std::vector<ShapeData>& rows = state.job.ProgramOptionsData;
@@ -402,17 +416,18 @@ bool ProgramManager::ProgramOptions(OperationState& state)
         return false;
     }
     const DeviceDescription description = DescriptionFor(state);
-    for (const ShapeData& row : rows) {
+    // Every value is resolved before the first is written: the download to
+    // the box chooses the bytes by the same rule.
+    std::vector<uint32_t> values;
+    if (!ChosenOptionValues(rows, description, values, state.message))
+        return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
         if (IsStopping())
             return false;
         uint32_t address = 0;
-        if (!ReadAddress(row.address, address, state.message))
+        if (!ReadAddress(rows[i].address, address, state.message))
             return false;
-        // The download to the box chooses the byte by the same rule.
-        uint32_t value = 0;
-        if (!ChosenOptionValue(row, description, value, state.message))
-            return false;
-        const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
+        const uint8_t byte = static_cast<uint8_t>(values[i] & 0xFF);
         if (!WriteBlock(state, MemoryArea::Options, address, 1, &byte))
             return false;
     }

@@ -3,15 +3,16 @@
 
 #include "ProgramManager.h"
 
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceCommand.h"
 #include "HexText.h"
+#include "catalogue/DeviceCatalogue.h"
 
 namespace {
 
 constexpr uint8_t kProtectedByte = 0x33;   // '3'
 constexpr uint8_t kUnprotectedByte = 0x44; // 'D'
 constexpr uint16_t kVersionParameter = 1;
+constexpr const char* kChipEncryptedText = "Chip encrypted.";
 
 } // namespace
 
@@ -83,7 +84,23 @@ bool ProgramManager::DoEncryptChip(OperationState& state)
         state.message += "Failed to encrypt the chip: it may not be protected.";
         return false;
     }
-    return left;
+    if (!left)
+        return false;
+    // The chip is protected when its key byte says so, not when the box took
+    // the write.
+    ProtectionState after;
+    if (!ReadProtectionState(state, description, after)) {
+        state.message = "Failed to encrypt the chip: its protection state could not be read "
+                        "back.\n" +
+                        state.message;
+        return false;
+    }
+    if (!after.isProtected) {
+        state.message = "Failed to encrypt the chip: it is not protected.";
+        return false;
+    }
+    state.message = kChipEncryptedText;
+    return true;
 }
 
 bool ProgramManager::DoClearTarget(OperationState& state)

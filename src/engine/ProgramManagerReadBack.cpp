@@ -275,6 +275,9 @@ bool ProgramManager::DoWriteMemUnit(OperationState& state, MemoryUnitState& unit
             state.message += "No NVR area is chosen to write.\n";
             break;
         }
+        // Rows outside the area the table shows would land in another area.
+        if (IsNvrUnit(unit) && !NvrRowsInsideArea(state, unit))
+            break;
         if (IsNvrUnit(unit)) {
             written = WriteNvr(state, unit);
             if (written)
@@ -345,6 +348,34 @@ bool ProgramManager::WriteTable(OperationState& state, MemoryUnitState& unit, ui
         return false;
     }
     return WriteTableRows(state, rows, area);
+}
+
+bool ProgramManager::NvrRowsInsideArea(OperationState& state, const MemoryUnitState& unit)
+{
+    const DeviceNVR* chosen = ChosenNvrArea(unit.description, unit.nvrAreaName);
+    uint32_t start = 0;
+    if (!chosen || !ReadHex(chosen->value, start)) {
+        state.message += wxString::Format("Invalid address \"%s\" of %s.\n",
+                                          chosen ? chosen->value : wxString(), unit.nvrAreaName);
+        return false;
+    }
+    const uint64_t end = uint64_t(start) + kNvrReadLength;
+    const SharedRows rows = WritableRows(unit.tableRows);
+    for (size_t row = 0; row < rows->size(); ++row) {
+        uint32_t address = 0;
+        if (!RowAddressValue(*rows, row, address)) {
+            state.message += wxString::Format("Invalid address \"%s\".\n", rows->AddressText(row));
+            return false;
+        }
+        if (address < start || uint64_t(address) + rows->Length(row) > end) {
+            state.message += wxString::Format(
+                "The row at 0x%08X lies outside the NVR area %s (0x%08X to 0x%08X); nothing "
+                "was written.\n",
+                address, chosen->name, start, static_cast<uint32_t>(end - 1));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ProgramManager::WriteNvr(OperationState& state, MemoryUnitState& unit)
@@ -446,7 +477,20 @@ bool ProgramManager::DoWriteSingleAddr(OperationState& state, const SingleAddres
         return false;
     const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
     // No write end marker follows a single byte.
-    const bool written = WriteBlock(state, MemoryArea::Flash, address, 1, &byte);
+    bool written = WriteBlock(state, MemoryArea::Flash, address, 1, &byte);
+    // Flash programming only clears bits: a cell that was not erased keeps
+    // what the value cannot clear (A5 over 73 leaves 21), and the box reports
+    // the write as done. Only the byte read back says what the cell holds.
+    uint8_t held = 0;
+    if (written && !ReadBlock(state, MemoryArea::Flash, address, 1, &held)) {
+        state.message += "Failed to Write: the written byte could not be read back.";
+        written = false;
+    } else if (written && held != byte) {
+        state.message += wxString::Format(
+            "Failed to Write: the cell at 0x%08X holds %02X, not %02X; erase it first.", address,
+            held, byte);
+        written = false;
+    }
     if (written)
         state.message += "Successful to Write.";
     const bool left = ExitProgramMode(state);

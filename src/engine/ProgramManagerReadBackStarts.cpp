@@ -150,10 +150,10 @@ void ProgramManager::OnEncryptDone(bool ok, const OperationState& state)
 {
     StopProgressPulse();
     ApplyState(state);
-    // A protection set or refused by the user writes no line; the next
-    // protection read shows the outcome.
-    if (!ok)
-        Report(false, state.message);
+    // A protection the chip confirmed says so; one refused by the user, or a
+    // chip protected already, writes no line.
+    if (!ok || !state.message.empty())
+        Report(ok, state.message);
 }
 
 void ProgramManager::OnClearTargetDone(bool ok, const OperationState& state)

@@ -171,6 +171,8 @@ protected:
     // Data page (MainFrameDataPage.cpp).
     void OnDataPageChanged(wxNotebookEvent& event) override;
     void OnEepromChoice(wxCommandEvent& event) override;
+    // Labels the EEPROM grid's first rows with the addresses of the NVR area.
+    void ShowNvrAreaLabels(const wxString& areaName);
     void OnSelectFlashFile(wxCommandEvent& event) override;
     void OnFlashFileSelected(wxCommandEvent& event) override;
     // EEPROM cell edits (MainFrameEepromEdit.cpp).

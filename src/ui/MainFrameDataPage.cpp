@@ -1,13 +1,13 @@
 // The Data page's Flash and EEPROM tables and the NVR area choice.
 
 #include "ConfirmMessageDialog.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
 #include "RowGridTable.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -128,10 +128,15 @@ void MainFrame::OnDataPageChanged(wxNotebookEvent& event)
 
 void MainFrame::OnEepromChoice(wxCommandEvent& event)
 {
+    ShowNvrAreaLabels(event.GetString());
+}
+
+void MainFrame::ShowNvrAreaLabels(const wxString& areaName)
+{
     uint32_t start = 0;
     // A later area of the same name wins, as in the sector dialog.
     for (const DeviceNVR& area : AreasOf(Manager().TargetId()))
-        if (area.name == event.GetString())
+        if (area.name == areaName)
             start = HexOrZero(area.value);
     RowGridTable& table = DataTableOf(*m_gridEeprom);
     for (int row = 0; row < kRelabelledRows; ++row)

@@ -7,6 +7,7 @@
 #include "ConfirmMessageDialog.h"
 #include "LanguageManager.h"
 #include "ProgramManager.h"
+#include "RecordText.h"
 #include "RowGridTable.h"
 
 namespace {
@@ -77,10 +78,13 @@ void MainFrame::StartMemoryUnitCommand(bool read)
         break;
     case kEepromPage:
         manager.SetSelectedMemoryUnit(MemoryUnit::Eeprom);
-        // A read of NVR starts at the area chosen on the page; a write keeps
-        // the area its table was read from.
-        if (read)
-            manager.SetSelectedNvrAreaName(m_choiceEeprom->GetStringSelection());
+        // Reads and writes of NVR go to the area chosen on the page. A write
+        // first labels the table with that area's addresses, so the grid shows
+        // where its rows go, whichever way the table came (read, loaded,
+        // generated). With no area chosen the engine refuses an NVR write.
+        manager.SetSelectedNvrAreaName(m_choiceEeprom->GetStringSelection());
+        if (!read && m_choiceEeprom->GetSelection() != wxNOT_FOUND)
+            ShowNvrAreaLabels(m_choiceEeprom->GetStringSelection());
         Log(read ? "Read EEPROM..." : "Write EEPROM...", LevelNormal);
         break;
     default:
@@ -116,7 +120,25 @@ std::optional<SharedRows> MainFrame::TableRowsForWrite(DataView view)
     auto* table = grid ? dynamic_cast<RowGridTable*>(grid->GetTable()) : nullptr;
     if (!table)
         return std::nullopt;
-    return table->GetRows();
+    if (view != DataView::Eeprom)
+        return table->GetRows();
+    // A row goes where its label says: an NVR area's labels lie over the
+    // addresses the rows were read or loaded with. The EEPROM table is a few
+    // hundred rows at most, so the copy is small.
+    const SharedRows& rows = table->GetRows();
+    bool moved = false;
+    for (size_t row = 0; row < rows->size() && !moved; ++row)
+        moved = table->GetRowLabelValue(static_cast<int>(row)) !=
+                wxString::Format("0x%08X", table->LabelAddress(row));
+    if (!moved)
+        return rows;
+    RowListBuilder relabelled;
+    for (size_t row = 0; row < rows->size(); ++row) {
+        ShapeData shaped = rows->Row(row);
+        shaped.address = ToRecordText(table->GetRowLabelValue(static_cast<int>(row)));
+        relabelled.AddRow(shaped);
+    }
+    return SharedRows(relabelled.Build());
 }
 
 void MainFrame::OnClearTarget(wxCommandEvent&)

@@ -50,19 +50,6 @@ bool IsHigher(const std::vector<uint32_t>& candidate, const std::vector<uint32_t
     return false;
 }
 
-// The version a file name carries: after its one "-" (or the whole name when
-// it has none), without the four characters of its extension.
-std::optional<wxString> VersionOfName(const wxString& name)
-{
-    const wxArrayString pieces = wxSplit(name, '-', '\0');
-    if (pieces.size() > 2)
-        return std::nullopt;
-    const wxString& tail = pieces.size() == 2 ? pieces[1] : pieces[0];
-    if (tail.length() <= 4)
-        return std::nullopt;
-    return tail.Left(tail.length() - 4);
-}
-
 } // namespace
 
 ProgrammerVersionTexts VersionTextsFromBytes(const std::array<uint8_t, 8>& bytes)
@@ -71,23 +58,46 @@ ProgrammerVersionTexts VersionTextsFromBytes(const std::array<uint8_t, 8>& bytes
             JoinDecimal(bytes[7], bytes[6], bytes[5], bytes[4])};
 }
 
+std::optional<FirmwareFileName> ParseFirmwareFileName(const wxString& name)
+{
+    const wxArrayString pieces = wxSplit(name, '-', '\0');
+    if (pieces.size() != 2 || pieces[0].empty())
+        return std::nullopt;
+    const wxString& tail = pieces[1];
+    if (tail.length() <= 4)
+        return std::nullopt;
+    FirmwareFileName parsed{pieces[0], tail.Left(tail.length() - 4)};
+    if (!VersionParts(parsed.version))
+        return std::nullopt;
+    return parsed;
+}
+
+bool SameVersion(const wxString& a, const wxString& b)
+{
+    const std::optional<std::vector<uint32_t>> first = VersionParts(a);
+    const std::optional<std::vector<uint32_t>> second = VersionParts(b);
+    return first && second && !IsHigher(*first, *second) && !IsHigher(*second, *first);
+}
+
 FirmwareChoice ChooseFirmwareFile(const std::vector<FirmwareFolderEntry>& entries,
                                   const wxString& model)
 {
     FirmwareChoice choice;
     std::vector<uint32_t> best = {0, 0, 0, 0};
     for (const FirmwareFolderEntry& entry : entries) {
-        if (entry.isFolder || !entry.name.Contains(model))
+        if (entry.isFolder)
             continue;
-        const std::optional<wxString> version = VersionOfName(entry.name);
-        if (!version)
+        // The model part is compared whole: 1.0.0.4 is not the model of
+        // "2.0.0.1-1.0.0.4.hex", whose version merely contains that text.
+        const std::optional<FirmwareFileName> parsed = ParseFirmwareFileName(entry.name);
+        if (!parsed || parsed->model != model)
             continue;
-        const std::optional<std::vector<uint32_t>> parts = VersionParts(*version);
-        if (!parts || !IsHigher(*parts, best))
+        const std::vector<uint32_t> parts = *VersionParts(parsed->version);
+        if (!IsHigher(parts, best))
             continue;
-        best = *parts;
+        best = parts;
         choice.name = entry.name;
-        choice.version = *version;
+        choice.version = parsed->version;
     }
     return choice;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The box's answer to the version query, as texts: the firmware it runs
@@ -32,13 +33,27 @@ struct FirmwareChoice {
     bool Found() const { return !name.empty(); }
 };
 
-// Among `entries`, in their order, the file whose name holds `model` and
-// carries the highest version after its one "-": "<model>-<version>.hex".
+// What an image's file name says: "<model>-<version>.ext", the model as the
+// box reports it ("2.0.0.1") and the version of the firmware in the image.
+struct FirmwareFileName {
+    wxString model;
+    wxString version;
+};
+// Nothing when the name does not have exactly one "-", has no model before
+// it, nothing but the four characters of an extension after it, or a version
+// part that is not a decimal number.
+std::optional<FirmwareFileName> ParseFirmwareFileName(const wxString& name);
+
+// Whether two version texts name the same version, part by part as decimal
+// numbers, a missing part counting as 0 ("1.0.0.4" is "1.0.0.04").
+bool SameVersion(const wxString& a, const wxString& b);
+
+// Among `entries`, in their order, the file whose name's model part is
+// exactly `model` and that carries the highest version: "<model>-<version>.hex".
 // Versions compare part by part as decimal numbers (1.10 is above 1.9); a
 // missing part counts as 0; of equal versions the earlier entry stays.
-// Folders, names without a version (four characters or fewer after the
-// "-"), names with more than one "-" and versions with a part that is not a
-// decimal number are passed over: none of them is an image this box takes.
+// Folders and names ParseFirmwareFileName does not take are passed over: none
+// of them is an image this box takes.
 FirmwareChoice ChooseFirmwareFile(const std::vector<FirmwareFolderEntry>& entries,
                                   const wxString& model);
 

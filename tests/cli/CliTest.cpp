@@ -279,7 +279,7 @@ TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
     ASSERT_EQ(0, m_cli.Run(Fast({"list"}))) << m_cli.Errors();
     EXPECT_EQ("virtual:programmer-box\tcan be opened\n", m_cli.Output());
     ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
-    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 3.0.0.1, model 01000002\n",
+    EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 1.0.0.3, model 2.0.0.1\n",
               m_cli.Output());
     // A box without a kept chip holds the device the command line names.
     ASSERT_EQ(0, m_cli.Run({"--virtual-state", PathOf("other.state"), "--virtual-delay", "0",
@@ -313,12 +313,46 @@ TEST_F(CliTest, DownloadTheJobAndUpdateTheFirmware)
     // The Flash and EEPROM packages the box stored, counted as they went.
     EXPECT_GT(download[0]["bytes"].asUInt64(), 0u) << m_cli.Output();
 
-    const std::string firmware = HexOf("firmware.hex", Pattern(4096, 9), kFlashBase);
+    // The virtual box is the model 2.0.0.1 and comes back from an update as
+    // 1.0.0.4.
+    const std::string firmware = HexOf("2.0.0.1-1.0.0.4.hex", Pattern(4096, 9), kFlashBase);
     ASSERT_EQ(0, m_cli.Run(Fast({"--json", "firmware", "--file", firmware}))) << m_cli.Errors();
     const std::vector<Json::Value> results = JsonLines(m_cli.Output());
     ASSERT_EQ(1u, results.size()) << m_cli.Output();
     EXPECT_TRUE(results[0]["ok"].asBool());
+    EXPECT_EQ("Firmware updated to version 1.0.0.4.", results[0]["message"].asString());
     EXPECT_GT(State()->firmwareBytes, 4096u);
+}
+
+TEST_F(CliTest, FirmwareForAnotherModelOrOfNoNamedModelIsNeverSent)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        int exit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no model in the name", "firmware.hex", 2,
+         "does not say the programmer model and the firmware version"},
+        {"another model whose version holds this model's text", "3.0.0.1-2.0.0.1.hex", 1,
+         "is made for the model 3.0.0.1; this programmer is the model 2.0.0.1; nothing was "
+         "sent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string firmware = HexOf(c.name, Pattern(256, 3), kFlashBase);
+        EXPECT_EQ(c.exit, m_cli.Run(Fast({"firmware", "--file", firmware})));
+        EXPECT_NE(std::string::npos, m_cli.Errors().find(c.message)) << m_cli.Errors();
+        if (c.exit == 2) {
+            // Refused before the box was asked anything.
+            EXPECT_EQ(std::string::npos, m_cli.Errors().find("connect target")) << m_cli.Errors();
+        } else {
+            const std::optional<VirtualChipState> state = State();
+            ASSERT_TRUE(state);
+            EXPECT_EQ(0u, state->firmwareBytes) << "no piece reached the box";
+        }
+    }
 }
 
 TEST_F(CliTest, EraseTakesTheNvrSectorsNamed)
@@ -439,13 +473,13 @@ TEST_F(CliInterruptTest, CtrlCStopsAfterTheCurrentBlockAndLeavesProgramMode)
 TEST_F(CliInterruptTest, CtrlCLetsAFirmwareTransferThatHasBegunFinish)
 {
     // 64 KiB at USB full-speed pace: about four seconds of pieces.
-    const std::string firmware = HexOf("firmware.hex", Pattern(64 * 1024, 10), kFlashBase);
+    const std::string firmware = HexOf("2.0.0.1-1.0.0.4.hex", Pattern(64 * 1024, 10), kFlashBase);
     ASSERT_TRUE(m_cli.Start({"--virtual-state", StatePath(), "firmware", "--file", firmware}));
+    // The box's model is asked first; Ctrl-C once a tenth of the pieces went.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_cli.Errors().find("Successful to connect target.") == std::string::npos &&
+    while (m_cli.Errors().find("firmware:  10%") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_cli.Signal(SIGINT);
 
     EXPECT_EQ(130, m_cli.Wait());

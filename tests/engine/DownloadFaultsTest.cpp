@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -30,6 +31,11 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        FillJob();
+    }
+
+    void FillJob()
+    {
         ShapeData option;
         option.name = "BOOT_SEL";
         option.address = FormatAddressText(0x08180002);
@@ -67,6 +73,50 @@ TEST_F(DownloadFaultsTest, UnpluggedDuringTheFlashPartNoRecordFollowsAndTheMessa
     EXPECT_FALSE(stored.flash);
     EXPECT_FALSE(stored.information);
     EXPECT_EQ(BlocksOfPart(DownloadPart::Information), 0u);
+}
+
+TEST_F(DownloadFaultsTest, ARetryAfterAFaultInAPartDownloadsTheWholeJob)
+{
+    // Each fault hits one block of a part; the part is closed, so the box
+    // drops the half part and the retry, without unplugging, starts clean.
+    struct Case {
+        const char* what;
+        std::function<void(VirtualProgrammerBox&)> fault;
+        const char* failure; // in the first attempt's message
+    };
+    const Case cases[] = {
+        {"the first piece's status goes unanswered",
+         [](VirtualProgrammerBox& box) { box.NoAnswerTo(CommandCode::Download, 1); },
+         "Options: Failed to Download."},
+        {"the first piece's status comes too late",
+         [](VirtualProgrammerBox& box) { box.LateAnswerTo(CommandCode::Download, 300ms, 1); },
+         "Options: Failed to Download."},
+        {"the first piece is refused",
+         [](VirtualProgrammerBox& box) {
+             box.InjectStatus(CommandCode::Download, BoxProtocol::Status::ChecksumMismatch, 1);
+         },
+         "Options: Failed to Download. Error Code: 08.\n"},
+        {"the box is pulled out in the Flash part and plugged in again",
+         [](VirtualProgrammerBox& box) { box.UnplugOnDownloadPart(DownloadPart::FlashData); },
+         "Flash: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        FillJob();
+        c.fault(Box());
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(LastLog().text.rfind(c.failure, 0), 0u) << LastLog().text;
+        EXPECT_FALSE(Box().Job().information);
+        Box().Plug();
+
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(LastLog().text, "Successful to download datas.");
+        EXPECT_EQ(LastLog().level, LevelSuccess);
+        const DownloadedJob stored = Box().Job();
+        EXPECT_TRUE(stored.options && stored.eeprom && stored.flash && stored.information);
+    }
 }
 
 TEST_F(DownloadFaultsTest, DataBeyondTheChipIsSentOnlyWhenTheUserConfirms)

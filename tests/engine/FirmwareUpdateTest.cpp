@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -76,9 +77,11 @@ protected:
         EngineTest::TearDown();
     }
 
-    void UseImage(const std::string& text)
+    // The box is the model 2.0.0.1 and runs 1.0.0.3; the images it is sent
+    // make it report 1.0.0.4 unless a test says otherwise.
+    void UseImage(const std::string& text, const char* name = "2.0.0.1-1.0.0.4.hex")
     {
-        UpdateManager::GetInstance().SetFirmwarePath(m_scratch.Write("fw-2.0.0.1.hex", text));
+        UpdateManager::GetInstance().SetFirmwarePath(m_scratch.Write(name, text));
     }
 
     bool Update()
@@ -104,7 +107,7 @@ TEST_F(FirmwareUpdateTest, AHundredBytesGoAsTwoSegmentsInPiecesOf64And60)
     const std::array<uint8_t, 8> before = Box().Version();
     ASSERT_TRUE(Update());
     EXPECT_EQ(LastLog().level, LevelSuccess) << LastLog().text;
-    EXPECT_EQ(LastLog().text, "") << "a clean update says nothing";
+    EXPECT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
 
     const std::vector<BoxReport::Header> blocks = FirmwareBlocks();
     ASSERT_EQ(blocks.size(), 3u);
@@ -125,6 +128,8 @@ TEST_F(FirmwareUpdateTest, AHundredBytesGoAsTwoSegmentsInPiecesOf64And60)
     EXPECT_EQ(segments[1].bytes.size(), 36u);
     EXPECT_EQ(segments[1].bytes.back(), 100);
     EXPECT_EQ(Box().Version()[0], before[0] + 1) << "the new firmware answers the version query";
+    EXPECT_EQ(CommandReports(CommandCode::ProgrammerVersion).size(), 2u)
+        << "the model before the transfer, the version after it";
 }
 
 TEST_F(FirmwareUpdateTest, OnlyAWholeImageIsSent)
@@ -157,30 +162,195 @@ TEST_F(FirmwareUpdateTest, OnlyAWholeImageIsSent)
     }
 }
 
-TEST_F(FirmwareUpdateTest, TheStagingFolderImageIsTheFallbackAndIsClearedAfterwards)
+TEST_F(FirmwareUpdateTest, NoPieceOfAnImageForAnotherModelOrOfNoNamedModelIsSent)
 {
-    UpdateManager::GetInstance().SetFirmwarePath(m_scratch.PathOf("absent.hex"));
-    const wxString staging = UpdateManager::GetInstance().GetStagingFolder();
-    ASSERT_TRUE(wxFileName::Mkdir(staging, 0755, wxPATH_MKDIR_FULL));
-    wxFile(staging + "/firmware.hex", wxFile::write).Write(HexImage(40));
-    ASSERT_TRUE(Update());
-    EXPECT_EQ(LastLog().level, LevelSuccess) << LastLog().text;
-    ASSERT_TRUE(Box().Firmware());
-    EXPECT_EQ(Box().Firmware()->size(), 8u + 8 + 40);
-    EXPECT_FALSE(wxDirExists(staging)) << "the update's leftovers are removed";
+    struct Case {
+        const char* what;
+        const char* name;
+        bool staged; // the update check's image in the staging folder
+        std::array<uint8_t, 8> box;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the box's model text only inside the version",
+         "2.0.0.1-1.0.0.4.hex",
+         false,
+         {3, 0, 0, 1, 4, 0, 0, 1}, // the model 1.0.0.4
+         "Failed to Firmware Update. The image \"2.0.0.1-1.0.0.4.hex\" is made for the model "
+         "2.0.0.1; this programmer is the model 1.0.0.4."},
+        {"another model whose version holds this model's text",
+         "3.0.0.1-2.0.0.1.hex",
+         false,
+         {3, 0, 0, 1, 1, 0, 0, 2},
+         "Failed to Firmware Update. The image \"3.0.0.1-2.0.0.1.hex\" is made for the model "
+         "3.0.0.1; this programmer is the model 2.0.0.1."},
+        {"the staging folder's image names neither model nor version",
+         "firmware.hex",
+         true,
+         {3, 0, 0, 1, 1, 0, 0, 2},
+         "Failed to Firmware Update. The file name \"firmware.hex\" does not say the programmer "
+         "model and the firmware version (<model>-<version>.hex)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        if (c.staged) {
+            UpdateManager::GetInstance().SetFirmwarePath(m_scratch.PathOf("absent.hex"));
+            const wxString staging = UpdateManager::GetInstance().GetStagingFolder();
+            ASSERT_TRUE(wxFileName::Mkdir(staging, 0755, wxPATH_MKDIR_FULL));
+            wxFile(staging + "/firmware.hex", wxFile::write).Write(HexImage(40));
+        } else {
+            UseImage(HexImage(40), c.name);
+        }
+        Box().SetVersion(c.box);
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(LastLog().text, c.message);
+        EXPECT_TRUE(FirmwareBlocks().empty()) << "not a piece is sent";
+        EXPECT_FALSE(Box().Firmware());
+        EXPECT_FALSE(wxDirExists(UpdateManager::GetInstance().GetStagingFolder()))
+            << "the update's leftovers are removed";
+    }
 }
 
-TEST_F(FirmwareUpdateTest, ARefusedPieceEndsTheUpdateAndTheBoxKeepsItsFirmware)
+TEST_F(FirmwareUpdateTest, ARetryAfterAFaultInTheTransferUpdatesTheBox)
 {
-    UseImage(HexImage(300));
-    const std::array<uint8_t, 8> before = Box().Version();
-    Box().InjectStatus(CommandCode::FirmwarePiece, BoxProtocol::Status::ChecksumMismatch, 1);
+    // A failed transfer is closed: the box drops the half image and runs its
+    // old firmware on, and the next update starts clean.
+    struct Case {
+        const char* what;
+        std::function<void(VirtualProgrammerBox&)> fault;
+        const char* failure;
+        bool closed; // the end marker after the failed piece reaches the box
+    };
+    const Case cases[] = {
+        {"a piece's status goes unanswered",
+         [](VirtualProgrammerBox& box) { box.NoAnswerTo(CommandCode::FirmwarePiece, 1); },
+         "Failed to Firmware Update.", true},
+        {"a piece's status comes too late",
+         [](VirtualProgrammerBox& box) { box.LateAnswerTo(CommandCode::FirmwarePiece, 300ms, 1); },
+         "Failed to Firmware Update.", true},
+        {"a piece is refused",
+         [](VirtualProgrammerBox& box) {
+             box.InjectStatus(CommandCode::FirmwarePiece, BoxProtocol::Status::ChecksumMismatch, 1);
+         },
+         "Failed to Firmware Update. Error Code: 08.\n", true},
+        {"the box is pulled out at a piece and plugged in again",
+         [](VirtualProgrammerBox& box) { box.UnplugOn(CommandCode::FirmwarePiece); },
+         "Failed to Firmware Update.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        UseImage(HexImage(300));
+        const std::array<uint8_t, 8> before = Box().Version();
+        c.fault(Box());
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(LastLog().text.rfind(c.failure, 0), 0u) << LastLog().text;
+        EXPECT_FALSE(Box().Firmware());
+        EXPECT_EQ(Box().Version(), before) << "the old firmware runs on";
+        const std::vector<BoxReport::Header> blocks = FirmwareBlocks();
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks.back().parameter == kEndMarkerParameter, c.closed);
+        Box().Plug();
+
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
+        EXPECT_EQ(LastLog().level, LevelSuccess);
+        ASSERT_TRUE(Box().Firmware());
+        EXPECT_EQ(Box().Firmware()->size(), 8u + 5 * 8 + 300);
+    }
+}
+
+TEST_F(FirmwareUpdateTest, ABoxSilentAfterTheEndMarkerIsJudgedByTheVersionItReports)
+{
+    // A clean update shows where the status query after the end marker lies
+    // in the exchange; the second, identical one loses that answer.
+    UseImage(HexImage(100));
+    const size_t start = Box().WrittenReports().size();
+    const uint64_t answersBefore = Box().InputCount();
     ASSERT_TRUE(Update());
-    EXPECT_EQ(LastLog().text, "Failed to Firmware Update. Error Code: 08.\n");
+    ASSERT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
+    const uint64_t cleanAnswers = Box().InputCount() - answersBefore;
+    const std::vector<HidReport> reports = Box().WrittenReports();
+    size_t statusAfterEnd = 0;
+    for (size_t i = start; i + 2 < reports.size() && statusAfterEnd == 0; ++i)
+        if (reports[i][3] == 0x0C && reports[i][4] == CommandCode::FirmwarePiece &&
+            BoxReport::DecodeHeader(reports[i]).parameter == kEndMarkerParameter)
+            statusAfterEnd = i + 2; // after the marker's command and data reports
+    ASSERT_NE(statusAfterEnd, 0u);
+    ASSERT_EQ(reports[statusAfterEnd][4], CommandCode::QueryStatus);
+
+    // Silent at the status query, or at the first version query after it
+    // (a box still starting its new firmware), which is asked again.
+    struct Case {
+        const char* what;
+        size_t silentAfterStatus; // 0: the status query, 1: the version query
+        std::array<uint8_t, 4> imageVersion;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no status, the image's version", 0, {4, 0, 0, 1}, "Firmware updated to version 1.0.0.4."},
+        {"no status, another version",
+         0,
+         {5, 0, 0, 1},
+         "Failed to Firmware Update. The programmer runs version 1.0.0.5, not the image's "
+         "1.0.0.4."},
+        {"no first version answer, then the image's",
+         1,
+         {4, 0, 0, 1},
+         "Firmware updated to version 1.0.0.4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box().SetImageVersion(c.imageVersion);
+        const size_t before = Box().WrittenReports().size();
+        const uint64_t answers = Box().InputCount();
+        const size_t versionQueries = CommandReports(CommandCode::ProgrammerVersion).size();
+        Box().NoAnswerToReport(statusAfterEnd - start + 1 + c.silentAfterStatus);
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(LastLog().text, c.text);
+        EXPECT_EQ(Box().WrittenReports()[before + statusAfterEnd - start][4],
+                  CommandCode::QueryStatus)
+            << "the same exchange as before";
+        // One answer lost; a lost version answer is asked for once more.
+        EXPECT_EQ(Box().InputCount() - answers, cleanAnswers - 1 + c.silentAfterStatus);
+        EXPECT_EQ(CommandReports(CommandCode::ProgrammerVersion).size() - versionQueries,
+                  2u + c.silentAfterStatus);
+    }
+}
+
+TEST_F(FirmwareUpdateTest, ABoxThatDoesNotRunTheImagesVersionAfterwardsIsAFailure)
+{
+    UseImage(HexImage(100));
+    Box().SetImageVersion({9, 0, 0, 1}); // the box comes back as 1.0.0.9
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(LastLog().text,
+              "Failed to Firmware Update. The programmer runs version 1.0.0.9, not the image's "
+              "1.0.0.4.");
     EXPECT_EQ(LastLog().level, LevelError);
-    EXPECT_EQ(FirmwareBlocks().size(), 1u) << "no piece after the refused one, no end marker";
-    EXPECT_FALSE(Box().Firmware());
+}
+
+TEST_F(FirmwareUpdateTest, AnImageTheBoxDidNotTakeAtTheEndMarkerIsAFailure)
+{
+    // Another program left a transfer open whose first piece declares a
+    // segment far longer than this image: every piece is taken, but the box
+    // holds no whole image when the end marker comes.
+    const uint8_t stray[16] = {0, 0, 0, 0, 1, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(m_manager->DeviceWrite(CommandCode::FirmwarePiece, 0, 0, 16, stray));
+    m_manager->EndDeviceSession();
+    UseImage(HexImage(100));
+    const std::array<uint8_t, 8> before = Box().Version();
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(
+        LastLog().text,
+        "Failed to Firmware Update. The programmer did not take the image. Error Code: 11.\n");
+    EXPECT_EQ(LastLog().level, LevelError);
     EXPECT_EQ(Box().Version(), before);
+
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(LastLog().text, "Firmware updated to version 1.0.0.4.");
 }
 
 TEST_F(FirmwareUpdateTest, ClosingDuringTheTransferFinishesItAndSaysSo)

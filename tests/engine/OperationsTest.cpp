@@ -251,13 +251,60 @@ TEST_F(OperationsTest, OptionsByLiteralValueAndByChoice)
     Job().ProgramOptionsData = {
         option("BOOT_SEL", 0x08180002, true, "0x5A", 0),
         option("BROWNOUT", 0x08180003, false, "S:2", 2),
-        option("NO_SUCH_OPTION", 0x08180004, false, "S:1", 1), // nothing matches: 0
     };
 
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
     EXPECT_EQ(LastLog().text, "Options: Successful to program.\n");
-    const std::vector<uint8_t> options = Box().Chip().Read(ChipArea::Options, 0x08180002, 3);
-    EXPECT_EQ(options, (std::vector<uint8_t>{0x5A, 0x02, 0x00}));
+    const std::vector<uint8_t> options = Box().Chip().Read(ChipArea::Options, 0x08180002, 2);
+    EXPECT_EQ(options, (std::vector<uint8_t>{0x5A, 0x02}));
+}
+
+TEST_F(OperationsTest, AnOptionValueThatCannotBeResolvedStopsProgramAndDownloadUntouched)
+{
+    // BROWNOUT has three choices (0, 1, 2); a value outside them used to go
+    // out as 0 without a word.
+    struct Case {
+        const char* what;
+        ShapeData row;
+        const char* text; // after "Options: "
+    };
+    auto choice = [](const char* name, const char* text, int index) {
+        ShapeData row;
+        row.name = name;
+        row.address = FormatAddressText(0x08180003);
+        row.bytes = {text};
+        row.choice = index;
+        return row;
+    };
+    const Case cases[] = {
+        {"a stored choice past the list", choice("BROWNOUT", "S:7", 7),
+         "The value \"S:7\" of the option BROWNOUT is not one of its choices; nothing was "
+         "written.\n"},
+        {"a choice index past the list", choice("BROWNOUT", "", 9),
+         "The value \"9\" of the option BROWNOUT is not one of its choices; nothing was "
+         "written.\n"},
+        {"an option the device does not have", choice("NO_SUCH_OPTION", "S:1", 1),
+         "The option NO_SUCH_OPTION is not an option of this device; its value \"S:1\" cannot "
+         "be written.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseLayout(m_layout);
+        Select({true, false, true});
+        Job().ProgramFlashData = FlashRows(kFlash, 4);
+        Job().ProgramOptionsData = {c.row};
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartProgram(); }));
+        EXPECT_EQ(LastLog().text, std::string("Options: ") + c.text);
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_TRUE(CommandReports(CommandCode::EnterProgramMode).empty());
+        EXPECT_TRUE(CommandReports(CommandCode::WriteBlock).empty()) << "not even the Flash";
+
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartSequence(); }));
+        EXPECT_EQ(LastLog().text, std::string("Options: ") + c.text);
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_TRUE(CommandReports(CommandCode::Download).empty());
+        EXPECT_FALSE(Box().Job().options);
+    }
 }
 
 } // namespace

@@ -67,6 +67,30 @@ TEST_F(SingleAddressTest, WriteReadsTheValueAsHexadecimalFirst)
     }
 }
 
+TEST_F(SingleAddressTest, AByteTheCellCannotTakeIsAFailureNamingWhatItHolds)
+{
+    // Programming only clears bits: A5 over 73 leaves 21, and the box takes
+    // the block without a word.
+    Box().ModifyChip([](VirtualChip& chip) {
+        chip.Load(ChipArea::Flash, kByteAddress, std::vector<uint8_t>{0x73});
+    });
+    auto dialog = std::make_shared<FakeAddressDialog>("08000010", "A5");
+    ASSERT_TRUE(RunQuiet([&](ProgramManager& m) { m.StartWriteSingleAddr(dialog); }));
+    EXPECT_EQ(Logged(),
+              "Failed to Write: the cell at 0x08000010 holds 21, not A5; erase it first.");
+    EXPECT_TRUE(LoggedError());
+    EXPECT_EQ(Box().Chip().Read(ChipArea::Flash, kByteAddress, 1), std::vector<uint8_t>{0x21});
+    EXPECT_FALSE(Box().InProgramMode());
+
+    // The same byte over an erased cell is what the cell then holds.
+    Box().ModifyChip([](VirtualChip& chip) {
+        chip.Load(ChipArea::Flash, kByteAddress, std::vector<uint8_t>{0xFF});
+    });
+    ASSERT_TRUE(RunQuiet([&](ProgramManager& m) { m.StartWriteSingleAddr(dialog); }));
+    EXPECT_EQ(Logged(), "Successful to Write.");
+    EXPECT_FALSE(LoggedError());
+}
+
 TEST_F(SingleAddressTest, FailuresSayWhatFailedAndLeaveProgramMode)
 {
     struct Case {
@@ -125,11 +149,12 @@ TEST_F(ProtectionTest, EncryptProtectsOnlyAnUnprotectedChipTheUserConfirmed)
         int questions;
         size_t writeBlocks;
         bool protectedAfter;
+        const char* logged; // at the success level
     };
     const Case cases[] = {
-        {"confirmed", false, true, 1, 1, true},
-        {"cancelled", false, false, 1, 0, false},
-        {"already protected: no question, no write", true, true, 0, 0, true},
+        {"confirmed", false, true, 1, 1, true, "Chip encrypted."},
+        {"cancelled", false, false, 1, 0, false, ""},
+        {"already protected: no question, no write", true, true, 0, 0, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +174,8 @@ TEST_F(ProtectionTest, EncryptProtectsOnlyAnUnprotectedChipTheUserConfirmed)
             EXPECT_EQ(writes[0].length, 2);
         }
         EXPECT_EQ(Box().Chip().IsProtected(), c.protectedAfter);
-        EXPECT_EQ(Logged(), "") << "the outcome shows in the next protection read";
+        EXPECT_EQ(Logged(), c.logged);
+        EXPECT_FALSE(LoggedError());
         EXPECT_FALSE(Box().InProgramMode());
     }
 }

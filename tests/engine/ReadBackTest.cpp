@@ -389,4 +389,20 @@ TEST_F(ReadBackTest, NvrWriteNeedsAChosenArea)
     EXPECT_EQ(Box().Chip().Read(ChipArea::Eeprom, 0x08100200, 2), (std::vector<uint8_t>{1, 2}));
 }
 
+TEST_F(ReadBackTest, NvrRowsOutsideTheChosenAreaAreRefusedAndNothingIsWritten)
+{
+    // NVR1 is 0x08100200 to 0x081003FF; a table read from NVR0 and not
+    // relabelled would land in NVR0.
+    m_manager->SetSelectedMemoryUnit(MemoryUnit::Eeprom);
+    m_manager->SetSelectedNvrAreaName("NVR1");
+    m_readBackWindow.tableRows =
+        TextRows({{"0x08100200", {"01", "02"}}, {"0x08100000", {"03", "04"}}});
+    ASSERT_TRUE(RunQuiet([](ProgramManager& m) { m.StartWriteMemUnit(); }));
+    EXPECT_EQ(Logged(), "EEProm: The row at 0x08100000 lies outside the NVR area NVR1 (0x08100200 "
+                        "to 0x081003FF); nothing was written.\n");
+    EXPECT_TRUE(LoggedError());
+    EXPECT_TRUE(Sent(CommandCode::WriteBlock).empty()) << "not even the rows inside it";
+    EXPECT_FALSE(Box().InProgramMode());
+}
+
 } // namespace

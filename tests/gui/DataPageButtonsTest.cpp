@@ -134,7 +134,22 @@ TEST_F(DataPageButtonsTest, EachPageReadsAndWritesItsOwnMemoryUnit)
     }
 }
 
-TEST_F(DataPageButtonsTest, ReadOfTheNvrPageStartsAtTheChosenAreaAndWriteKeepsIt)
+// The address the EEPROM grid's row shows.
+uint32_t ShownAddress(int row)
+{
+    auto* grid = FindControl<wxGrid>("m_gridEeprom");
+    uint32_t address = 0;
+    if (grid)
+        static_cast<void>(ParseHexText(ToRecordText(grid->GetRowLabelValue(row)), address));
+    return address;
+}
+
+std::vector<uint8_t> NvrOnChip(uint32_t address, size_t length)
+{
+    return GuiTestEnvironment::s_bench.box->Chip().Read(ChipArea::Eeprom, address, length);
+}
+
+TEST_F(DataPageButtonsTest, NvrWriteGoesToTheAreaTheGridShows)
 {
     ProgramManager& manager = m_frame->Manager();
     ShowDataPage(1);
@@ -142,14 +157,62 @@ TEST_F(DataPageButtonsTest, ReadOfTheNvrPageStartsAtTheChosenAreaAndWriteKeepsIt
     ASSERT_NE(areas, nullptr);
     ASSERT_GE(areas->GetCount(), 2u) << "the connected target's NVR areas";
     const int last = static_cast<int>(areas->GetCount()) - 1;
+    ChooseNvrArea(0);
+    const uint32_t first = ShownAddress(0);
     ChooseNvrArea(last);
+    const uint32_t other = ShownAddress(0);
+    ASSERT_NE(first, other);
+    GuiTestEnvironment::s_bench.box->ModifyChip([&](VirtualChip& chip) {
+        chip.Load(ChipArea::Eeprom, first, std::vector<uint8_t>(16, 0xFF));
+        chip.Load(ChipArea::Eeprom, other, std::vector<uint8_t>(16, 0x5A));
+    });
     Click("m_buttonRead", "Read EEPROM...", "Successful to read nvr.");
     EXPECT_EQ(manager.SelectedNvrAreaName(), areas->GetString(last));
 
+    // The table read from the last area, relabelled to the first: the grid
+    // shows the first area's addresses, and the write goes there.
     ChooseNvrArea(0);
+    EXPECT_EQ(ShownAddress(0), first);
     Click("m_buttonWrite", "Write EEPROM...", "Successful to Write nvr.");
-    EXPECT_EQ(manager.SelectedNvrAreaName(), areas->GetString(last))
-        << "a write goes where its table was read from";
+    EXPECT_EQ(manager.SelectedNvrAreaName(), areas->GetString(0));
+    EXPECT_EQ(NvrOnChip(first, 16), std::vector<uint8_t>(16, 0x5A));
+    EXPECT_EQ(NvrOnChip(other, 16), std::vector<uint8_t>(16, 0x5A));
+}
+
+TEST_F(DataPageButtonsTest, ATableThatWasNeverReadIsWrittenToTheChosenAreaOrRefusedWithoutOne)
+{
+    ProgramManager& manager = m_frame->Manager();
+    ShowDataPage(1);
+    auto* areas = FindControl<wxChoice>("m_choiceEeprom");
+    ASSERT_NE(areas, nullptr);
+    ASSERT_GE(areas->GetCount(), 2u);
+    const int last = static_cast<int>(areas->GetCount()) - 1;
+    // No Read in this session: the engine has no area of its own.
+    manager.SetSelectedNvrAreaName(wxString());
+    // A loaded table: one row at address 0 (labelled with the Flash start).
+    std::vector<ShapeData> loaded(1);
+    loaded[0].address = "0x00000000";
+    for (int i = 0; i < 16; ++i)
+        loaded[0].bytes.push_back(ByteText(wxString::Format("%02X", 0xC0 + i).ToStdString()));
+    manager.Config().ProgramEEPROMData = loaded;
+    m_frame->ShowEepromData(manager.Config().ProgramEEPROMData);
+    ChooseNvrArea(last);
+    const uint32_t area = ShownAddress(0);
+    GuiTestEnvironment::s_bench.box->ModifyChip([&](VirtualChip& chip) {
+        chip.Load(ChipArea::Eeprom, area, std::vector<uint8_t>(16, 0xFF));
+    });
+    Click("m_buttonWrite", "Write EEPROM...", "Successful to Write nvr.");
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 16; ++i)
+        expected.push_back(static_cast<uint8_t>(0xC0 + i));
+    EXPECT_EQ(NvrOnChip(area, 16), expected);
+
+    // No area shown in the list: refused by name, nothing written.
+    m_frame->ShowEepromData(manager.Config().ProgramEEPROMData);
+    areas->SetSelection(wxNOT_FOUND);
+    Click("m_buttonWrite", "Write EEPROM...", "No NVR area is chosen to write.");
+    EXPECT_NE(LogText().find("EEProm: No NVR area is chosen to write."), wxString::npos);
+    EXPECT_EQ(NvrOnChip(area, 16), expected);
 }
 
 TEST_F(DataPageButtonsTest, WriteSendsTheTableAsShownWithTheEditedCell)

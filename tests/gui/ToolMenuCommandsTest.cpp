@@ -178,12 +178,17 @@ TEST_F(ToolMenuCommandsTest, EncryptChipAsksWithTheConfirmDialogAndProtectsOnlyO
             EXPECT_FALSE(FindIn<wxWindow>(dialog, "m_buttonBrowse")->IsShown());
             ClickButton(dialog, answer == wxID_OK ? "m_buttonOK" : "m_buttonCancel");
         });
+        const size_t from = LogText().size();
         ChooseToolItem(kEncryptChipItem);
         ASSERT_TRUE(RunEventLoopUntil([&] { return !seen.empty(); }, 20s));
         ASSERT_TRUE(WaitUntilIdle(*m_frame));
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], "Encrypt");
         EXPECT_EQ(Box().Chip().IsProtected(), answer == wxID_OK);
+        if (answer == wxID_OK)
+            EXPECT_TRUE(WaitForLog("Chip encrypted.", from)) << LogText().Mid(from);
+        else
+            EXPECT_EQ(LogText().find("encrypted", from), wxString::npos) << LogText().Mid(from);
     }
     Box().ModifyChip([&](VirtualChip& chip) { chip.Load(options, protection, unprotected); });
 }
@@ -235,12 +240,34 @@ TEST_F(FirmwareUpdateCommandTest, AFailedVersionQueryIsLoggedAsAnErrorAndShownIn
 
 TEST_F(FirmwareUpdateCommandTest, NoImageForTheModelIsLoggedAndNothingIsAsked)
 {
-    Box().SetVersion({3, 0, 0, 1, 9, 9, 9, 9});
-    const size_t from = LogText().size();
-    ChooseToolItem(kFirmwareUpdateItem);
-    ASSERT_TRUE(WaitForLog("Firmware Failed: Update file not found.", from)) << LogText().Mid(from);
-    EXPECT_TRUE(UpdateManager::GetInstance().GetFirmwarePath().empty());
-    EXPECT_EQ(m_frame->GetFirmwareVersion(), m_firmwareText) << "the text is kept";
+    struct Case {
+        const char* what;
+        std::array<uint8_t, 8> version;
+    };
+    const Case cases[] = {
+        {"no image names the model", {3, 0, 0, 1, 9, 9, 9, 9}},
+        // The installation's 2.0.0.1-1.0.0.4.hex holds the text 1.0.0.4 in
+        // its version, not in its model part.
+        {"the model text only in another model's version", {3, 0, 0, 1, 4, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box().SetVersion(c.version);
+        const std::optional<std::vector<uint8_t>> firmware = Box().Firmware();
+        int asked = 0;
+        ModalScript script([&](wxDialog& dialog) {
+            ++asked;
+            ClickButton(dialog, "m_buttonCancel");
+        });
+        const size_t from = LogText().size();
+        ChooseToolItem(kFirmwareUpdateItem);
+        ASSERT_TRUE(WaitForLog("Firmware Failed: Update file not found.", from))
+            << LogText().Mid(from);
+        EXPECT_TRUE(UpdateManager::GetInstance().GetFirmwarePath().empty());
+        EXPECT_EQ(m_frame->GetFirmwareVersion(), m_firmwareText) << "the text is kept";
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(Box().Firmware(), firmware);
+    }
 }
 
 TEST_F(FirmwareUpdateCommandTest, TheNewestImageForTheModelIsOfferedAndCancelSendsNothing)
@@ -305,6 +332,7 @@ TEST_F(FirmwareUpdateCommandTest, OkSendsTheShippedImageAndTheBoxRunsIt)
     ASSERT_TRUE(WaitUntilIdle(*m_frame));
     EXPECT_EQ(m_frame->GetFirmwareVersion(), "1.0.0.4");
     EXPECT_TRUE(Box().Firmware().has_value()) << "the box reports the next version";
+    ASSERT_TRUE(WaitForLog("Firmware updated to version 1.0.0.4.", from)) << LogText().Mid(from);
     EXPECT_EQ(LogText().find("Failed", from), wxString::npos) << LogText().Mid(from);
     EXPECT_FALSE(wxDirExists(UpdateManager::GetInstance().GetStagingFolder()));
 }

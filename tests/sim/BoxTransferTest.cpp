@@ -13,6 +13,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kChecksumMismatch = 8;
+constexpr uint8_t kFirmwareNotTaken = 11;
 constexpr uint8_t kTransferOverflow = 9;
 constexpr uint8_t kPackageMismatch = 10;
 
@@ -208,6 +209,26 @@ TEST_F(BoxTransferTest, FirmwareImageIsKeptAfterItsEndMarker)
 
     EXPECT_EQ(Send(CommandCode::FirmwarePiece, 0, package), (std::vector<uint8_t>{0, 0}));
     EXPECT_EQ(Box().Firmware(), package);
+}
+
+TEST_F(BoxTransferTest, AfterTheFirmwareEndMarkerTheStatusSaysWhetherTheImageWasTaken)
+{
+    const Bytes package = DataPackage({{0x08004000, CountingBytes(100, 0x30)}});
+    Box().SetImageVersion({7, 0, 0, 1});
+    // Closed after its first piece: the half image is dropped, the old
+    // firmware runs on.
+    ASSERT_TRUE(
+        Write(CommandCode::FirmwarePiece, 0, 0, Bytes(package.begin(), package.begin() + 64)));
+    ASSERT_TRUE(m_link.WriteEndMarker(CommandCode::FirmwarePiece));
+    EXPECT_EQ(Status(), kFirmwareNotTaken);
+    EXPECT_FALSE(Box().Firmware());
+    EXPECT_EQ(Box().Version()[0], 3);
+
+    // The next transfer starts clean; the box then runs the image's version.
+    EXPECT_EQ(Send(CommandCode::FirmwarePiece, 0, package), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(Box().Firmware(), package);
+    EXPECT_EQ(Read(CommandCode::ProgrammerVersion, 1, 0, 8), (Bytes{7, 0, 0, 1, 1, 0, 0, 2}));
 }
 
 TEST_F(BoxTransferTest, VersionBlockHoldsFirmwareVersionAndModel)

@@ -143,7 +143,10 @@ TEST_F(ReportLayoutTest, EndMarkerIsOneZeroByteWithParameter237)
                   (Bytes{0x02, 0x01, 0x0C, command, 0x00, 0xED, 0, 0, 0, 0, 0x01, 0x00}));
         EXPECT_EQ(HeaderOf(written[before + 1]),
                   (Bytes{0x00, 0x01, 0x0C, command, 0x00, 0xED, 0, 0, 0, 0, 0x01, 0x00}));
-        EXPECT_EQ(Box().PendingStatus(), 0) << "the box took it for an end marker";
+        // A firmware end marker that closes no image says so; a malformed
+        // marker would be refused with status 1.
+        const uint8_t expected = command == CommandCode::FirmwarePiece ? 11 : 0;
+        EXPECT_EQ(Box().PendingStatus(), expected) << "the box took it for an end marker";
     }
 }
 

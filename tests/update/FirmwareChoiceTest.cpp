@@ -3,9 +3,9 @@
 
 #include "BoxCommandProcessor.h"
 #include "FirmwareFileChoice.h"
+#include "ScratchFolder.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -60,7 +60,15 @@ TEST(FirmwareChoice, NewestImageOfTheModel)
          {{"2.0.0.1-.hex"}, {"2.0.0.1-"}},
          "",
          ""},
-        {"a name without '-' is its own version", {{"2.0.0.1.hex"}}, "2.0.0.1.hex", "2.0.0.1"},
+        {"a name without '-' names no model", {{"2.0.0.1.hex"}}, "", ""},
+        {"the model text inside another model's version is no match",
+         {{"3.0.0.1-2.0.0.1.hex"}, {"1.2.0.0.1-9.0.0.0.hex"}, {"2.0.0.1x-9.0.0.0.hex"}},
+         "",
+         ""},
+        {"the model part is compared whole",
+         {{"12.0.0.1-9.0.0.0.hex"}, {"2.0.0.1-1.0.0.4.hex"}},
+         "2.0.0.1-1.0.0.4.hex",
+         "1.0.0.4"},
         {"a version that is not above 0.0.0.0 is never chosen", {{"2.0.0.1-0.0.0.0.hex"}}, "", ""},
         {"a missing part counts as 0",
          {{"2.0.0.1-1.0.hex"}, {"2.0.0.1-1.hex"}},
@@ -84,9 +92,12 @@ TEST(FirmwareChoice, FolderListingPassesOverSubfoldersAndReadsInNameOrder)
     scratch.Write(".2.0.0.1-1.11.0.0.bin", "x");
     ASSERT_TRUE(wxFileName::Mkdir(scratch.PathOf("2.0.0.1-5.0.0.0.bin"), 0755));
     const FirmwareChoice choice = ChooseFirmwareFileIn(scratch.Path(), "2.0.0.1");
-    // The hidden file is an entry like any other.
-    EXPECT_EQ(choice.name, ".2.0.0.1-1.11.0.0.bin");
-    EXPECT_EQ(choice.version, "1.11.0.0");
+    // A hidden file is an entry like any other, and its name's model part
+    // is ".2.0.0.1": no image for this model.
+    EXPECT_EQ(choice.name, "2.0.0.1-1.10.0.0.bin");
+    EXPECT_EQ(choice.version, "1.10.0.0");
+    scratch.Write(".hidden-1.12.0.0.bin", "x");
+    EXPECT_EQ(ChooseFirmwareFileIn(scratch.Path(), ".hidden").name, ".hidden-1.12.0.0.bin");
     EXPECT_FALSE(ChooseFirmwareFileIn(scratch.PathOf("missing"), "2.0.0.1").Found());
 }
 
