@@ -114,6 +114,8 @@ std::vector<uint8_t> JobBytes(size_t count)
 class FaultTableTest : public ReadBackTest, public ::testing::WithParamInterface<Operation> {
 public:
     // What the operations of the table reach.
+    using EngineTest::Job;
+    using EngineTest::m_layout;
     using EngineTest::m_manager;
     using ReadBackTest::ConnectFirst;
     using ReadBackTest::m_readBackWindow;
@@ -301,7 +303,14 @@ const Operation kOperations[] = {
      [](FaultTableTest&, ProgramManager& m) { m.StartBlankCheck(); }},
     {"erase", CommandCode::EraseArea, false, [](FaultTableTest& t) { t.SelectBothAreas(); },
      [](FaultTableTest&, ProgramManager& m) { m.StartErase(); }},
-    {"program", CommandCode::WriteBlock, false, [](FaultTableTest& t) { t.SelectBothAreas(); },
+    {"program", CommandCode::WriteBlock, false,
+     [](FaultTableTest& t) {
+         // The EEPROM rows run past the end of the EEPROM: the box refuses
+         // them, and only a misread status could make them a success.
+         t.SelectBothAreas();
+         const VirtualMemoryRange eeprom = t.m_layout.eeprom;
+         t.Job().ProgramEEPROMData = FlashRows(eeprom.address + eeprom.size - 16, 2, kFirst);
+     },
      [](FaultTableTest&, ProgramManager& m) { m.StartProgram(); }},
     {"verify", CommandCode::ReadBlock, false, [](FaultTableTest& t) { t.SelectBothAreas(); },
      StartVerify},
