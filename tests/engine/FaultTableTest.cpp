@@ -29,13 +29,14 @@ using Lines = std::vector<RecordingWindow::LogLine>;
 constexpr uint32_t kFlash = 0x08000000;
 constexpr uint8_t kFirst = 0x30; // the first byte of the job's rows
 
-// The table's box answers within half a second at the latest; the link is
+// The table's box answers within 450 ms at the latest; the link is
 // told so, which keeps a cell to about that long. The real bound is checked
 // below with the link's own setting.
-constexpr auto kTableLongestAnswer = 500ms;
+constexpr auto kTableLongestAnswer = 450ms;
 // How late answers come: from just past the host's 100 ms limit up to the
-// bound.
-const std::chrono::milliseconds kLateDelays[] = {120ms, 250ms, 380ms, 490ms};
+// bound, with the delays seen to slip past a link that only waited for a
+// quiet moment.
+const std::chrono::milliseconds kLateDelays[] = {120ms, 210ms, 250ms, 280ms, 440ms};
 
 class FaultTableTest;
 
@@ -349,8 +350,6 @@ TEST_P(FaultTableTest, EveryFaultThenTheNextOperationsTellTheTruth)
     for (const Fault& fault : Faults()) {
         SCOPED_TRACE(std::string(GetParam().name) + ", " + fault.name);
         RunCell(GetParam(), fault);
-        if (HasFatalFailure())
-            return;
     }
 }
 
