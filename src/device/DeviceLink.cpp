@@ -2,11 +2,6 @@
 
 namespace {
 
-// How many times a link out of step asks the box for its status before the
-// block that needed it fails: a second time covers a box that took the
-// first query for the data of a write it was still waiting for.
-constexpr int kConfirmAttempts = 2;
-
 DeviceCommand StatusQuery(uint8_t (&answer)[2])
 {
     DeviceCommand query;
@@ -32,10 +27,8 @@ bool DeviceLink::Open()
 
 void DeviceLink::Close()
 {
-    // Answers that reach no open handle are lost to the count, which would
-    // make the next operation wait the whole bound: take them now.
-    if (m_outOfStep && m_transport->IsOpen())
-        Resync();
+    // An answer still owed stays owed: the next block waits for what is
+    // left of the bound (nothing, when the user took longer than that).
     m_transport->Close();
 }
 
@@ -125,21 +118,18 @@ bool DeviceLink::Resync()
         m_outOfStep = false;
         return true;
     }
-    for (int attempt = 0; attempt < kConfirmAttempts; ++attempt) {
-        if (!Open() || !AwaitOwedAnswers())
-            return false;
-        // Every answer owed came before this one: the box answers in order.
-        uint8_t answer[2] = {};
-        CommandReport::Report report =
-            CommandReport::Build(StatusQuery(answer), CommandReport::kDirectionRead);
-        if (Exchange(report)) {
-            m_outOfStep = false;
-            return true;
-        }
-        if (m_transport->LastTransferResult() != HidTransferResult::TimedOut)
-            return false;
-    }
-    return false;
+    if (!AwaitOwedAnswers())
+        return false;
+    // Every answer owed came before this one: the box answers in order. A
+    // box that still says nothing (or took the query for the data of a write
+    // it was waiting for) owes this answer too, and the block fails.
+    uint8_t answer[2] = {};
+    CommandReport::Report report =
+        CommandReport::Build(StatusQuery(answer), CommandReport::kDirectionRead);
+    if (!Exchange(report))
+        return false;
+    m_outOfStep = false;
+    return true;
 }
 
 bool DeviceLink::ReadCommand(const DeviceCommand& command)

@@ -24,9 +24,9 @@
 // received them. So a link whose transfer timed out is out of step until the
 // answers still owed to it have come, or the longest a box takes has passed,
 // discarding them, and a status query has come back within the time limit.
-// That happens before the link closes, so the next operation starts on a link
-// in step, and else before the next block goes out. A link in step pays
-// nothing for it.
+// That happens before the next block goes out, whether in the same operation
+// or the next one; the time runs from the time-out, so a user who starts the
+// next operation later waits less or not at all. A link in step pays nothing.
 class DeviceLink {
 public:
     using Clock = std::chrono::steady_clock;
@@ -42,8 +42,6 @@ public:
 
     // Opens the transport unless it is already open.
     bool Open();
-    // Brings an out-of-step link back in step first (bounded by the longest
-    // answer time), then closes the transport.
     void Close();
     bool IsOpen() const;
     UsbMassStorage::OpenFailure LastOpenFailure() const;

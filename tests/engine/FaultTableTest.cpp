@@ -383,4 +383,23 @@ TEST_F(RealBoundTest, AnswersUpToTheLinksOwnBound)
     }
 }
 
+TEST_F(FaultTableTest, LateAnswersToProgramModeNeverReadAsTheNextCommand)
+{
+    // The box carries the step out but answers after the host's limit.
+    SetLongestAnswer(kTableLongestAnswer);
+    for (const uint8_t command : {CommandCode::EnterProgramMode, CommandCode::ExitProgramMode}) {
+        const Operation erase = {"erase", command, false,
+                                 [](FaultTableTest& t) { t.SelectBothAreas(); },
+                                 [](FaultTableTest&, ProgramManager& m) { m.StartErase(); }};
+        for (const auto delay : {120ms, 250ms}) {
+            SCOPED_TRACE(std::to_string(command) + " late by " + std::to_string(delay.count()));
+            RunCell(erase, {"late",
+                            [delay](VirtualProgrammerBox& box, uint8_t c) {
+                                box.LateAnswerTo(c, delay, 1);
+                            },
+                            delay, true});
+        }
+    }
+}
+
 } // namespace

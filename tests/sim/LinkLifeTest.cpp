@@ -187,19 +187,21 @@ TEST_F(LinkLifeTest, ALinkInStepSendsNothingButTheBlock)
     EXPECT_EQ(Box().WrittenReports().size(), afterFault + 3);
 }
 
-TEST_F(LinkLifeTest, ClosingAnOutOfStepLinkTakesTheLateAnswerFirst)
+TEST_F(LinkLifeTest, AnAnswerOwedWhenTheOperationEndedIsTakenByTheNextOne)
 {
-    // The engine closes the link when an operation ends; the next one opens
-    // a new handle, which would not receive an answer that came in between.
+    // The engine closes the link when an operation ends; the answer it gave
+    // up on is still owed to the next operation's first block.
     Box().LateAnswerTo(CommandCode::Identify, 250ms, 1);
     const auto started = Clock::now();
     EXPECT_FALSE(Identify());
     m_link.Close();
+    EXPECT_TRUE(m_link.IsOutOfStep());
+    const auto version = Version();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
+                              BoxCommandProcessor::kDefaultVersion.end()));
     EXPECT_GE(Clock::now() - started, 250ms);
     EXPECT_FALSE(m_link.IsOutOfStep());
-    const size_t written = Box().WrittenReports().size();
-    ASSERT_TRUE(Version());
-    EXPECT_EQ(Box().WrittenReports().size(), written + 1) << "in step already";
 }
 
 TEST_F(LinkLifeTest, ABoxOnAnotherBusOwesNothing)
