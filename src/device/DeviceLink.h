@@ -33,8 +33,8 @@ public:
 
     // The longest a box takes to answer, counted from the moment the host gave
     // up waiting. The host itself grants an unanswered identification 2 s to
-    // come back before it asks again, and nothing the box does takes longer;
-    // an answer later than this is not waited for.
+    // come back before it asks again: that is how long a box may be busy. An
+    // answer later than this is not waited for, and could still be misread.
     static constexpr std::chrono::milliseconds kLongestAnswer{2000};
 
     DeviceLink();
