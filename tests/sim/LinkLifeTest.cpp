@@ -216,6 +216,26 @@ TEST_F(LinkLifeTest, ABoxOnAnotherBusOwesNothing)
     EXPECT_LT(Clock::now() - started, DeviceLink::kLongestAnswer / 2) << "no wait for the old box";
 }
 
+TEST_F(LinkLifeTest, ALostDataReportCostsOneBlockNeverAMisreadAnswer)
+{
+    // The command report of a write arrives, its data report is lost: the
+    // box waits for the data and takes the next command report for it.
+    constexpr auto kBound = 300ms;
+    m_link.SetLongestAnswer(kBound);
+    EnterProgramMode();
+    Box().StallWrite(2);
+    EXPECT_FALSE(
+        Write(CommandCode::WriteBlock, MemoryArea::Eeprom, m_layout.eeprom.address, {0x12, 0x34}));
+    EXPECT_TRUE(m_link.IsOutOfStep());
+    EXPECT_FALSE(Version()) << "the status query that confirms the link was swallowed";
+    EXPECT_EQ(Box().LastLayoutFault(), BoxReport::LayoutFault::DataReport);
+    const auto version = Version();
+    ASSERT_TRUE(version) << "in step again once the bound has passed";
+    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
+                              BoxCommandProcessor::kDefaultVersion.end()));
+    EXPECT_FALSE(m_link.IsOutOfStep());
+}
+
 TEST_F(LinkLifeTest, WriteFaultsFallOnTheStatusQueryAfterTheWrite)
 {
     m_link.SetLongestAnswer(300ms); // the unanswered status is waited for
