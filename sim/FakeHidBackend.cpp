@@ -82,6 +82,12 @@ void FakeHidDevice::SetWriteDelay(std::chrono::milliseconds delay)
     m_writeDelay = delay;
 }
 
+void FakeHidDevice::StallWrite(size_t writesFromNow)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stalledWrites.insert(m_writeAttempts + writesFromNow);
+}
+
 void FakeHidDevice::SetFramePeriod(std::chrono::microseconds period)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -217,14 +223,16 @@ HidTransferResult FakeHidDevice::Write(uint64_t generation, const uint8_t* repor
     written = 0;
     const auto now = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point deliverAt;
+    bool stalled = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_plugged || generation != m_generation)
             return HidTransferResult::Failed;
         deliverAt = FrameAfter(now + m_writeDelay);
+        stalled = m_stalledWrites.erase(++m_writeAttempts) > 0;
     }
     const std::chrono::milliseconds limit(timeoutMs);
-    if (deliverAt - now > limit) {
+    if (stalled || deliverAt - now > limit) {
         std::this_thread::sleep_for(limit);
         return HidTransferResult::TimedOut;
     }

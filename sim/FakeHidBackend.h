@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     void SetAnswerDelay(std::chrono::milliseconds delay);
     // A write that takes longer than its time limit times out undelivered.
     void SetWriteDelay(std::chrono::milliseconds delay);
+    // The n-th write from now (1: the next) stalls past any time limit and
+    // is never delivered, as a report lost on a busy bus.
+    void StallWrite(size_t writesFromNow);
     // The bus's frame clock, as a USB host polls an interrupt endpoint once a
     // frame: with a period set, a written report is delivered on the next
     // frame and each input report becomes readable on a frame of its own
@@ -123,6 +127,8 @@ private:
     Responder m_responder;
     std::chrono::milliseconds m_answerDelay{0};
     std::chrono::milliseconds m_writeDelay{0};
+    uint64_t m_writeAttempts = 0;
+    std::set<uint64_t> m_stalledWrites;
     std::chrono::microseconds m_framePeriod{0};
     const std::chrono::steady_clock::time_point m_frameOrigin = std::chrono::steady_clock::now();
     // The frame of the last input report, so the next takes a later one.

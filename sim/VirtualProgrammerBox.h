@@ -38,6 +38,8 @@
 //                              now arrives, before it can answer
 //   Unplug() / Plug()          between blocks, from the test
 //   SetRefusesOpen(true)       present, but cannot be opened (no permission)
+//   StallWrite(n)              the n-th report from now is lost on the bus:
+//                              the host's write of it times out
 //   SetReportDelay(d)          a slow box; 1 ms is a USB full-speed interrupt
 //                              endpoint's pace
 // Unplugging is a power loss for the box: program mode, the pending status and

@@ -20,6 +20,7 @@ bool UsbMassStorage::Open()
             continue;
         m_device = backend->Open(info.path);
         if (m_device) {
+            m_bus = backend;
             m_openFailure = OpenFailure::None;
             return true;
         }
@@ -53,40 +54,25 @@ void UsbMassStorage::DrainInput()
     }
 }
 
-bool UsbMassStorage::AwaitQuiet(int quietMs, int boundMs)
+HidTransferResult UsbMassStorage::DiscardReport(int timeoutMs)
 {
     if (!m_device)
-        return false;
+        return HidTransferResult::Failed;
     uint8_t discard[kReportLength];
     size_t read = 0;
-    int waited = 0;
-    while (waited < boundMs) {
-        const HidTransferResult result =
-            m_device->ReadReport(discard, sizeof discard, read, quietMs);
-        if (result == HidTransferResult::TimedOut) {
-            m_poisoned = false;
-            return true;
-        }
-        if (result != HidTransferResult::Ok) {
-            Close();
-            return false;
-        }
-        // A report came: the quiet period starts again after it. Each wait is
-        // counted whole, which keeps the bound however fast reports arrive.
-        waited += quietMs;
-    }
-    return false;
+    const HidTransferResult result = m_device->ReadReport(discard, sizeof discard, read, timeoutMs);
+    if (result == HidTransferResult::Failed)
+        Close();
+    return result;
 }
 
 void UsbMassStorage::NoteFailedTransfer(HidTransferResult result)
 {
-    // A time-out leaves an answer possibly on its way; a refused transfer or a
-    // gone box does not.
-    if (result == HidTransferResult::TimedOut)
-        m_poisoned = true;
-    // A refused or late transfer leaves the box in doubt: drop the link so
-    // the next block enumerates again.
-    Close();
+    // A refused transfer leaves the box in doubt or gone: drop the link so
+    // the next block enumerates again. A late one keeps the handle for the
+    // answer still on its way.
+    if (result == HidTransferResult::Failed)
+        Close();
 }
 
 bool UsbMassStorage::WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs)

@@ -34,23 +34,22 @@ public:
     virtual bool Open();
     virtual void Close();
     // Whether a box is open. The link stays open across the command blocks of
-    // one operation and is closed when the operation ends or a transfer fails,
-    // so the next operation enumerates again and finds a replugged box.
+    // one operation and is closed when the operation ends or a transfer is
+    // refused, so the next operation enumerates again and finds a replugged
+    // box. A transfer that only ran out of time leaves it open: the answer
+    // may still come, and only an open handle receives it.
     virtual bool IsOpen() const;
     OpenFailure LastOpenFailure() const { return m_openFailure; }
 
-    // Discards input reports left over from an earlier exchange that timed
-    // out, so a late answer is never taken for the next command's answer.
+    // Discards input reports that have arrived already, so that nothing left
+    // over is taken for the next command's answer.
     void DrainInput();
+    // Reads one report and throws it away, waiting at most `timeoutMs`.
+    // Used to take answers the host gave up on; a failure closes the link.
+    HidTransferResult DiscardReport(int timeoutMs);
 
-    // Answers carry nothing that ties them to their command, so after an
-    // exchange timed out its answer may still come, even on a handle opened
-    // later. Such a link is poisoned until a quiet period has passed.
-    bool IsPoisoned() const { return m_poisoned; }
-    // Waits until no input report has arrived for `quietMs`, discarding what
-    // comes, for at most `boundMs`. True, and the poison lifted, when the quiet
-    // came; false when the box kept talking or the link failed.
-    bool AwaitQuiet(int quietMs, int boundMs);
+    // The bus the link was last opened on, while it exists.
+    std::shared_ptr<IHidBackend> Bus() const { return m_bus.lock(); }
 
     // Writes one report; byte 0 is set to the report identifier first.
     virtual bool WriteReport(uint8_t* buffer, size_t length, size_t* transferred, int timeoutMs);
@@ -68,6 +67,5 @@ private:
     std::unique_ptr<IHidDevice> m_device;
     HidTransferResult m_lastResult = HidTransferResult::Ok;
     OpenFailure m_openFailure = OpenFailure::None;
-    // Survives Close: the late answer may reach the next handle.
-    bool m_poisoned = false;
+    std::weak_ptr<IHidBackend> m_bus;
 };

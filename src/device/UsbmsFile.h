@@ -27,6 +27,8 @@ public:
     UsbMassStorage::OpenFailure LastOpenFailure() const { return m_link.LastOpenFailure(); }
     // Whether the last failed block ran out of time rather than being refused.
     bool LastBlockTimedOut() const { return m_link.LastBlockTimedOut(); }
+    // For a box known to answer sooner than DeviceLink::kLongestAnswer.
+    void SetLongestAnswer(std::chrono::milliseconds bound) { m_link.SetLongestAnswer(bound); }
 
 private:
     DeviceLink m_link;

@@ -34,7 +34,7 @@ void ConnectRequest::Execute()
         return;
     }
     DeviceSession session(m_owner);
-    m_result = m_owner->Connect(m_state);
+    m_result = m_owner->ConnectKnownTarget(m_state);
 }
 
 void ConnectRequest::FailWith(const wxString& reason)

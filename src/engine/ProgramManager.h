@@ -45,6 +45,15 @@ public:
     static constexpr const char* kNoBoxHint =
         "No programmer was found on USB: check the cable, and that the box is listed with the "
         "USB identifier 0483:E75E (lsusb).";
+    // The line after "Failed to Connect." when the identification names no
+    // chip: all zeros, or bytes no chip's name holds (%s: the bytes in hex).
+    static constexpr const char* kImplausibleTargetText =
+        "The target answered %s, which is no chip's identifier: check that the target is "
+        "attached and powered, then connect again.";
+    // The line after "Failed to Connect." when no device list names the
+    // target (%s: the identifier).
+    static constexpr const char* kUnknownTargetText =
+        "The target identifies itself as \"%s\", which no device list names.";
     // A sector erase with no sector chosen.
     static constexpr const char* kNoSectorChosenText = "No sector was chosen to erase.\n";
     // Told when the window closes during a firmware transfer.
@@ -117,6 +126,9 @@ public:
 
     // ---- Worker side: operations on a request's state ------------------------
     bool Connect(OperationState& state);
+    // The connect request's sequence: a target no device list names is not
+    // taken for a connected one.
+    bool ConnectKnownTarget(OperationState& state);
     bool EnterProgramMode(OperationState& state);
     bool ExitProgramMode(OperationState& state);
     bool DoBlankCheck(OperationState& state);

@@ -49,6 +49,31 @@ DeviceCommand MakeBlock(uint8_t command, uint16_t parameter, uint32_t address, u
     return block;
 }
 
+// A target identifier is a chip's name, up to six printable characters
+// (a shorter name padded with zero bytes). All zeros, or bytes no name holds,
+// came from no chip: there is no target, or the answer was not the
+// identification's.
+bool IsPlausibleTargetId(const uint8_t* answer)
+{
+    size_t length = kTargetIdLength;
+    while (length > 0 && answer[length - 1] == 0)
+        --length;
+    if (length == 0 || answer[0] == ' ')
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (answer[i] < 0x20 || answer[i] > 0x7E)
+            return false;
+    return true;
+}
+
+wxString AnswerBytesText(const uint8_t* answer)
+{
+    wxString text;
+    for (size_t i = 0; i < kTargetIdLength; ++i)
+        text += wxString::Format(i == 0 ? "%02X" : " %02X", answer[i]);
+    return text;
+}
+
 wxString TargetIdFromAnswer(const uint8_t* answer)
 {
     wxString id;
@@ -164,10 +189,29 @@ bool ProgramManager::Connect(OperationState& state)
             return false;
         }
     }
+    if (!IsPlausibleTargetId(answer)) {
+        state.message += "Failed to Connect.\n" +
+                         wxString::Format(kImplausibleTargetText, AnswerBytesText(answer));
+        return false;
+    }
     const wxString targetId = TargetIdFromAnswer(answer);
     state.message = targetId;
     state.connectedTargetId = targetId;
     return true;
+}
+
+bool ProgramManager::ConnectKnownTarget(OperationState& state)
+{
+    if (!Connect(state))
+        return false;
+    const wxString targetId = *state.connectedTargetId;
+    if (ItemForTarget(DeviceCatalogue::GetInstance().GetFamilies(), targetId))
+        return true;
+    // Connected to something, but not to a chip this installation knows: the
+    // operations would have no description to work with.
+    state.message = "Failed to Connect.\n" + wxString::Format(kUnknownTargetText, targetId);
+    state.connectedTargetId.reset();
+    return false;
 }
 
 bool ProgramManager::EnterProgramMode(OperationState& state)

@@ -94,45 +94,38 @@ TEST_F(UsbMassStorageTest, PassesOverABoxThatCannotBeOpened)
     EXPECT_EQ(link.LastOpenFailure(), UsbMassStorage::OpenFailure::Refused);
 }
 
-TEST_F(UsbMassStorageTest, ATimedOutReadPoisonsTheLinkUntilItHasBeenQuiet)
+TEST_F(UsbMassStorageTest, ATimedOutReadKeepsTheHandleForTheLateAnswer)
 {
     auto box = Echo("/dev/box", kVendor, kProduct);
     box->SetAnswerDelay(150ms); // past the limit
     m_backend->AddDevice(box);
     UsbMassStorage link;
     ASSERT_TRUE(link.Open());
+    EXPECT_EQ(link.Bus(), m_backend);
     ASSERT_TRUE(WriteOne(link, 1));
     uint8_t buffer[kLength] = {};
     EXPECT_FALSE(link.ReadReport(buffer, kLength, nullptr, kLimit));
-    EXPECT_TRUE(link.IsPoisoned()) << "the answer may still come";
-    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.LastTransferResult(), HidTransferResult::TimedOut);
+    EXPECT_TRUE(link.IsOpen()) << "the answer may still come, and only an open handle gets it";
 
-    // Opened again: the late answer reaches the new handle and is discarded,
-    // then the link has been quiet for the period.
-    ASSERT_TRUE(link.Open());
-    EXPECT_TRUE(link.IsPoisoned()) << "closing does not lift the poison";
-    const auto started = Clock::now();
-    EXPECT_TRUE(link.AwaitQuiet(kLimit, 10 * kLimit));
-    EXPECT_GE(Clock::now() - started, 95ms);
-    EXPECT_FALSE(link.IsPoisoned());
+    // The late answer is taken and thrown away; then nothing more comes.
+    EXPECT_EQ(link.DiscardReport(10 * kLimit), HidTransferResult::Ok);
+    EXPECT_EQ(link.DiscardReport(kLimit), HidTransferResult::TimedOut);
     box->SetAnswerDelay(0ms);
     ASSERT_TRUE(WriteOne(link, 2));
     ASSERT_TRUE(link.ReadReport(buffer, kLength, nullptr, kLimit));
     EXPECT_EQ(buffer[1], 2) << "the answer to the new command, not the late one";
 }
 
-TEST_F(UsbMassStorageTest, AQuietPeriodThatNeverComesIsBounded)
+TEST_F(UsbMassStorageTest, DiscardingFromARemovedBoxClosesTheLink)
 {
-    // A box that keeps sending reports: the wait gives up at its bound.
-    auto box = std::make_shared<FakeHidDevice>("/dev/box", kVendor, kProduct);
+    auto box = Echo("/dev/box", kVendor, kProduct);
     m_backend->AddDevice(box);
     UsbMassStorage link;
     ASSERT_TRUE(link.Open());
-    for (int i = 0; i < 40; ++i)
-        box->QueueInputReport(HidReport(kLength, 0x11), std::chrono::milliseconds(20 * i));
-    const auto started = Clock::now();
-    EXPECT_FALSE(link.AwaitQuiet(kLimit, 5 * kLimit));
-    EXPECT_LT(Clock::now() - started, 2s);
+    box->Unplug();
+    EXPECT_EQ(link.DiscardReport(kLimit), HidTransferResult::Failed);
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(UsbMassStorageTest, NoBoxNoBackendNoOpen)

@@ -93,13 +93,56 @@ TEST_F(EngineTest, StatusEighteenAsksForTheShortIdentification)
     EXPECT_EQ(m_manager->TargetId(), m_layout.identifier);
 }
 
-TEST_F(EngineTest, AnIdentifierNoProductListNamesShowsUnknow)
+TEST_F(EngineTest, AnIdentificationThatNamesNoKnownChipIsNoConnection)
 {
-    VirtualChipLayout stranger = SampleChipLayout();
-    stranger.identifier = "ZZ9Q99";
-    UseLayout(stranger);
+    struct Case {
+        const char* what;
+        std::string identifier;
+        std::string message;
+        std::string guardedMessage; // what an operation after it says
+        std::string device;         // status field 1 after that operation
+    };
+    const std::string noChip = "Failed to Connect.\nThe target answered ";
+    const std::string noChipEnd =
+        ", which is no chip's identifier: check that the target is attached and powered, then "
+        "connect again.";
+    const Case cases[] = {
+        {"six zero bytes", std::string(6, '\0'), noChip + "00 00 00 00 00 00" + noChipEnd,
+         "The target disconnected.", "Device: "},
+        {"bytes no name holds", "QZ\x01\x02\xFF\x7F", noChip + "51 5A 01 02 FF 7F" + noChipEnd,
+         "The target disconnected.", "Device: "},
+        {"a name no device list holds", "ZZ9Q99",
+         "Failed to Connect.\nThe target identifies itself as \"ZZ9Q99\", which no device list "
+         "names.",
+         "Flash: Blank.\n", "Device: Unknow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualChipLayout layout = SampleChipLayout();
+        layout.identifier = c.identifier;
+        UseLayout(layout);
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+        EXPECT_EQ(LastLog().text, c.message);
+        EXPECT_EQ(LastLog().level, LevelError);
+        EXPECT_EQ(StatusField(0), "Disconnected.");
+        EXPECT_EQ(m_manager->TargetId(), "") << "a failed connection keeps the last identifier";
+
+        // The operations' own reconnection: a chip no list names still runs.
+        Job().MemorySelectFlash = true;
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartBlankCheck(); }));
+        EXPECT_EQ(LastLog().text, c.guardedMessage);
+        EXPECT_EQ(StatusField(1), c.device);
+    }
+}
+
+TEST_F(EngineTest, AShortNamePaddedWithZeroBytesIsAChipsIdentifier)
+{
+    VirtualChipLayout layout = SampleChipLayout();
+    layout.identifier = std::string("QZ8N1\0", 6);
+    UseLayout(layout);
     ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
-    EXPECT_EQ(StatusField(1), "Device: Unknow");
+    EXPECT_NE(LastLog().text.rfind("Failed to Connect.\nThe target answered", 0), 0u)
+        << LastLog().text;
 }
 
 TEST_F(EngineTest, AFailedConnectDiscardsTheOperationsQueuedBehindIt)

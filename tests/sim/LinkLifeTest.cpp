@@ -96,8 +96,10 @@ TEST_F(LinkLifeTest, OneEnumerationAndOneOpenPerHeldLink)
         EXPECT_EQ(decoy->OpenCount(), 0u);
 }
 
-TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
+TEST_F(LinkLifeTest, AnswerThatNeverComesIsWaitedForUpToTheBound)
 {
+    constexpr auto kBound = 300ms; // a quick box, to keep the test short
+    m_link.SetLongestAnswer(kBound);
     struct Case {
         const char* what;
         std::function<void(VirtualProgrammerBox&)> arrange;
@@ -118,50 +120,125 @@ TEST_F(LinkLifeTest, AnswerThatNeverComesTimesOutAndClosesTheLink)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Version());
-        const size_t enumerations = m_bench.bus->EnumerationCount();
         c.arrange(Box());
         const auto started = Clock::now();
         EXPECT_FALSE(Read(c.command, c.parameter, c.address, 8));
-        EXPECT_GE(Clock::now() - started, 95ms) << "the host waited out its time limit";
-        EXPECT_FALSE(m_link.IsOpen()) << "a timed-out transfer drops the link";
+        const auto gaveUp = Clock::now();
+        EXPECT_GE(gaveUp - started, 95ms) << "the host waited out its time limit";
+        EXPECT_TRUE(m_link.IsOutOfStep());
+        EXPECT_TRUE(m_link.IsOpen()) << "only an open handle receives a late answer";
         EXPECT_TRUE(Read(c.command, c.parameter, c.address, 8)) << "the fault was once only";
-        EXPECT_EQ(m_bench.bus->EnumerationCount(), enumerations + 1);
+        EXPECT_GE(Clock::now() - gaveUp, kBound - 5ms) << "the answer was waited for";
+        EXPECT_FALSE(m_link.IsOutOfStep());
     }
 }
 
-TEST_F(LinkLifeTest, LateAnswerIsNotTakenForTheNextOne)
+TEST_F(LinkLifeTest, LateAnswerIsNeverTakenForANewerOne)
 {
-    constexpr auto kLate = 150ms; // past the host's 100 ms
+    // At the link's own bound: from just past the host's 100 ms to the
+    // longest a box takes.
     const Bytes expected(BoxCommandProcessor::kDefaultVersion.begin(),
                          BoxCommandProcessor::kDefaultVersion.end());
     struct Case {
-        const char* what;
+        std::chrono::milliseconds late;
         std::chrono::milliseconds pause; // before the next exchange
     };
     const Case cases[] = {
-        // The late answer arrives after the next command's drain: only the
-        // quiet period keeps it from being read as that command's answer.
-        {"the next exchange follows at once", 0ms},
-        {"the late answer has arrived before the next exchange", 2 * kLate},
+        {150ms, 0ms},
+        {250ms, 0ms},
+        {1000ms, 0ms},
+        {1950ms, 0ms},
+        // The late answer is in before the next exchange goes out.
+        {150ms, 300ms},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE("late by " + std::to_string(c.late.count()) + " ms, next after " +
+                     std::to_string(c.pause.count()) + " ms");
         const size_t answers = Box().InputReports().size();
-        Box().LateAnswerTo(CommandCode::Identify, kLate, 1);
+        Box().LateAnswerTo(CommandCode::Identify, c.late, 1);
+        const auto started = Clock::now();
         EXPECT_FALSE(Identify());
         std::this_thread::sleep_for(c.pause);
         const auto version = Version();
         ASSERT_TRUE(version);
         EXPECT_EQ(*version, expected) << "not the identifier that came late";
-        EXPECT_EQ(Box().InputReports().size(), answers + 2) << "the late one and the version";
+        EXPECT_GE(Clock::now() - started, c.late) << "the late answer was waited for";
+        EXPECT_EQ(Box().InputReports().size(), answers + 3)
+            << "the late one, the status that confirmed the link, the version";
         const auto next = Version();
         ASSERT_TRUE(next);
         EXPECT_EQ(*next, expected) << "the exchanges after it stay in step";
     }
 }
 
+TEST_F(LinkLifeTest, ALinkInStepSendsNothingButTheBlock)
+{
+    ASSERT_TRUE(Version());
+    const size_t written = Box().WrittenReports().size();
+    ASSERT_TRUE(Version());
+    EXPECT_EQ(Box().WrittenReports().size(), written + 1) << "no status query to confirm it";
+
+    // Out of step and back: the confirmation is paid once.
+    Box().LateAnswerTo(CommandCode::ProgrammerVersion, 150ms, 1);
+    EXPECT_FALSE(Version());
+    const size_t afterFault = Box().WrittenReports().size();
+    ASSERT_TRUE(Version());
+    ASSERT_TRUE(Version());
+    EXPECT_EQ(Box().WrittenReports().size(), afterFault + 3);
+}
+
+TEST_F(LinkLifeTest, AnAnswerOwedWhenTheOperationEndedIsTakenByTheNextOne)
+{
+    // The engine closes the link when an operation ends; the answer it gave
+    // up on is still owed to the next operation's first block.
+    Box().LateAnswerTo(CommandCode::Identify, 250ms, 1);
+    const auto started = Clock::now();
+    EXPECT_FALSE(Identify());
+    m_link.Close();
+    EXPECT_TRUE(m_link.IsOutOfStep());
+    const auto version = Version();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
+                              BoxCommandProcessor::kDefaultVersion.end()));
+    EXPECT_GE(Clock::now() - started, 250ms);
+    EXPECT_FALSE(m_link.IsOutOfStep());
+}
+
+TEST_F(LinkLifeTest, ABoxOnAnotherBusOwesNothing)
+{
+    Box().NoAnswerTo(CommandCode::Identify, 1);
+    EXPECT_FALSE(Identify());
+    m_bench = MakeVirtualBench(m_layout);
+    InstallHidBackend(m_bench.bus);
+    m_link.Close();
+    const auto started = Clock::now();
+    EXPECT_EQ(Identify(), Identifier());
+    EXPECT_LT(Clock::now() - started, DeviceLink::kLongestAnswer / 2) << "no wait for the old box";
+}
+
+TEST_F(LinkLifeTest, ALostDataReportCostsOneBlockNeverAMisreadAnswer)
+{
+    // The command report of a write arrives, its data report is lost: the
+    // box waits for the data and takes the next command report for it.
+    constexpr auto kBound = 300ms;
+    m_link.SetLongestAnswer(kBound);
+    EnterProgramMode();
+    Box().StallWrite(2);
+    EXPECT_FALSE(
+        Write(CommandCode::WriteBlock, MemoryArea::Eeprom, m_layout.eeprom.address, {0x12, 0x34}));
+    EXPECT_TRUE(m_link.IsOutOfStep());
+    EXPECT_FALSE(Version()) << "the status query that confirms the link was swallowed";
+    EXPECT_EQ(Box().LastLayoutFault(), BoxReport::LayoutFault::DataReport);
+    const auto version = Version();
+    ASSERT_TRUE(version) << "in step again once the bound has passed";
+    EXPECT_EQ(*version, Bytes(BoxCommandProcessor::kDefaultVersion.begin(),
+                              BoxCommandProcessor::kDefaultVersion.end()));
+    EXPECT_FALSE(m_link.IsOutOfStep());
+}
+
 TEST_F(LinkLifeTest, WriteFaultsFallOnTheStatusQueryAfterTheWrite)
 {
+    m_link.SetLongestAnswer(300ms); // the unanswered status is waited for
     EnterProgramMode();
     const uint32_t address = m_layout.eeprom.address;
     Box().NoAnswerTo(CommandCode::WriteBlock, 1);
