@@ -30,10 +30,23 @@ protected:
     wxStaticText* m_staticTextMemoryData;
     wxChoice* m_choiceMemory;
     wxGrid* m_gridMemory;
+    wxButton* m_buttonPreviousDifference;
+    wxButton* m_buttonNextDifference;
+    wxStaticText* m_staticTextDifferences;
+    wxStaticText* m_staticTextDifferenceCount;
+    // Whether the position and size came back from an earlier opening.
+    bool m_geometryRestored = false;
 
     virtual void OnSelectLocalFile(wxCommandEvent& event) { event.Skip(); }
     virtual void OnMemoryChoice(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPreviousDifference(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnNextDifference(wxCommandEvent& event) { event.Skip(); }
+
+    // Sizes the dialog to show both grids' columns whole, as far as the
+    // screen allows, and centres it on its parent inside the screen.
+    void FitGridsWithinScreen();
 
 private:
     void ConnectHandlers(bool connect);
+    wxSizer* CreateDifferenceRow();
 };
