@@ -178,10 +178,18 @@ void MemoryCompareDialog::GoToDifference(size_t cell)
 {
     const int row = static_cast<int>(cell / RowGridTable::kColumns);
     const int col = static_cast<int>(cell % RowGridTable::kColumns);
-    for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
+    wxGrid* shown = nullptr;
+    for (wxGrid* grid : {m_gridMemory, m_gridLocal}) {
         if (row >= grid->GetNumberRows())
             continue;
         grid->SetGridCursor(row, col);
+        grid->SelectBlock(row, col, row, col);
+        // The second grid stands where the first does, so the two bytes are
+        // side by side; rows of both grids are of one height.
+        if (shown)
+            grid->Scroll(-1, shown->GetViewStart().y);
+        else
+            shown = grid;
         grid->MakeCellVisible(row, col);
     }
     // After the cursors moved: their selection events name this cell too.

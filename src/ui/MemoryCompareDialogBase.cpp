@@ -150,6 +150,17 @@ void MemoryCompareDialogBase::FitGridsWithinScreen()
         std::clamp(bounds.GetY(), area.GetTop(), area.GetBottom() + 1 - bounds.GetHeight()));
     Move(bounds.GetPosition());
     Layout();
+    // GTK shrinks a dialog to its minimum when it is first shown; once it is
+    // on screen it takes the last fitted size again, unless the user's own
+    // geometry came back.
+    const bool posted = m_fittedBounds.has_value();
+    m_fittedBounds = bounds;
+    if (!posted) {
+        CallAfter([this] {
+            if (!m_geometryRestored && GetSize() != m_fittedBounds->GetSize())
+                SetSize(*m_fittedBounds);
+        });
+    }
 }
 
 MemoryCompareDialogBase::~MemoryCompareDialogBase()

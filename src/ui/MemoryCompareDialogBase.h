@@ -13,6 +13,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <optional>
+
 class MemoryCompareDialogBase : public wxDialog {
 public:
     MemoryCompareDialogBase(wxWindow* parent, wxWindowID id = wxID_ANY,
@@ -48,5 +50,7 @@ protected:
 
 private:
     void ConnectHandlers(bool connect);
+    // The place and size the last fit chose.
+    std::optional<wxRect> m_fittedBounds;
     wxSizer* CreateDifferenceRow();
 };

@@ -180,13 +180,11 @@ void SaveWindowPicture(wxWindow& window, const wxString& name)
     window.Raise();
     window.Refresh();
     window.Update();
-    RunEventLoopFor(std::chrono::milliseconds(200));
+    RunEventLoopFor(std::chrono::milliseconds(300));
     const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.GetWidth(), rect.GetHeight());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &screen, rect.GetX(), rect.GetY());
-    }
-    picture.ConvertToImage().SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d '%s/%s.png'", rect.GetWidth(),
+                         rect.GetHeight(), rect.GetX(), rect.GetY(), folder, name);
+    if (std::system(command.utf8_str().data()) != 0)
+        std::fprintf(stderr, "could not save the picture %s\n", name.utf8_str().data());
 }
