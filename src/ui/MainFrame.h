@@ -285,8 +285,7 @@ private:
     FileChooserFunction m_chooseFile;
     AboutBoxFunction m_showAbout;
     wxString m_appName;
-    // The title the settings file gave at start-up; none when it could not
-    // be read, and the language's title stays.
+    // The title the settings file gave at start-up; none before it is read.
     std::optional<wxString> m_settingsTitle;
     // The last text reported on each status field; none before the first.
     struct ReportedStatus {

@@ -22,8 +22,10 @@ void MainFrame::LoadAppSettings()
     if (settings) {
         m_appVersion = settings->GetVersion();
         m_firmwareVersion = settings->GetFirmwareVersion();
-        m_settingsTitle = settings->GetAppTitle();
     }
+    // Without a readable settings file the title is empty, as the file says
+    // nothing; the language's own title never stands in for it.
+    m_settingsTitle = settings ? settings->GetAppTitle() : wxString();
     // After the start-up: the radio items are created unticked-but-first.
     CallAfter(&MainFrame::TickLanguageItem);
 }
