@@ -143,9 +143,13 @@ TEST(LanguageRoundTrip, EverySwitchGivesTheWindowOfAFreshStartInThatLanguage)
     wxCommandEvent press(wxEVT_TOOL, wxXmlResource::GetXRCID("connect_plc"));
     press.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(press);
-    ASSERT_TRUE(
-        RunEventLoopUntil([&] { return frame->GetStatusBar()->GetStatusText(0) == "Connected."; },
-                          std::chrono::seconds(20)));
+    // The connection is reported first, the operation's result last.
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] {
+            return frame->GetStatusBar()->GetStatusText(0) == "Connected." &&
+                   frame->GetStatusBar()->GetStatusText(2) == "Successful to connect target.";
+        },
+        std::chrono::seconds(20)));
     const StateTexts before = StateTexts::Now();
     EXPECT_EQ(before.title, "Velk Programmer") << "the settings' title";
     EXPECT_NE(before.optionLabels[0], "Option1:") << "the device names its options";
