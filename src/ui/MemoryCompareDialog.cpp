@@ -6,6 +6,7 @@
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -49,7 +50,10 @@ MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& fla
     // Labels and cells as wide as their texts, so both grids fit side by
     // side on an ordinary screen.
     for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
-        grid->SetRowLabelSize(grid->GetTextExtent("0x000000000").x + kTextPadding);
+        // Row labels are drawn in the label font, bold on most themes.
+        wxClientDC dc(grid);
+        dc.SetFont(grid->GetLabelFont());
+        grid->SetRowLabelSize(dc.GetTextExtent("0x000000000").x + kTextPadding);
         grid->SetDefaultCellAlignment(wxALIGN_CENTER, wxALIGN_CENTER);
     }
 

@@ -497,6 +497,7 @@ TEST_F(CompareDialogTest, DifferenceTextsFollowTheLanguage)
     ChooseLanguage(0);
     Open(Rows(kFlashStart, 1), SharedRows(), false);
     LanguageManager::Instance().ApplyToCompareDialog(m_dialog);
+    SaveWindowPicture(*m_dialog, "compare-chinese");
     EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferences")->GetLabel(),
               U("差异字节数:"));
     EXPECT_EQ(FindIn<wxButton>(*m_dialog, "m_buttonNextDifference")->GetLabel(), U("下一处差异"));
