@@ -69,6 +69,9 @@ Limited Times=限制次数
 Encrypt=加密
 Specified Program=指定地址编程
 Option=选项
+Flash Address=Flash 起始地址
+EEPROM Address=EEPROM 起始地址
+EEPROM Size=EEPROM 容量
 
 [DataPage]
 Read=读取
@@ -100,6 +103,9 @@ Write=写入
 Memory Compare=存储器比较
 Local File=本地文件
 Memory Data=存储器数据
+Differences=差异字节数
+Previous Difference=上一处差异
+Next Difference=下一处差异
 
 [ConfirmMessageDialog]
 Ok=确定

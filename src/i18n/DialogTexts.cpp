@@ -41,6 +41,13 @@ Control* FindDialogControl(wxWindow* dialog, std::initializer_list<const char*> 
     return nullptr;
 }
 
+void ForgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        ForgetBestSizes(child);
+}
+
 // The confirm dialog's prompt: its constructor replaces the generated text
 // with the caller's prompt, so without its name it is found as the dialog's
 // one static text.
@@ -94,6 +101,15 @@ void LanguageManager::ApplyToCompareDialog(wxWindow* dialog)
             language.GetText(TextId::CompareLocalFile));
     SetText(FindDialogControl<wxStaticText>(dialog, {"m_staticTextMemoryData"}, "Memory Data:"),
             language.GetText(TextId::CompareMemoryData));
+    SetText(FindDialogControl<wxStaticText>(dialog, {"m_staticTextDifferences"}, "Differences:"),
+            language.GetText(TextId::CompareDifferences) + ":");
+    SetText(
+        FindDialogControl<wxButton>(dialog, {"m_buttonPreviousDifference"}, "Previous Difference"),
+        language.GetText(TextId::ComparePrevious));
+    SetText(FindDialogControl<wxButton>(dialog, {"m_buttonNextDifference"}, "Next Difference"),
+            language.GetText(TextId::CompareNext));
+    // The texts of the other language may be wider or narrower.
+    ForgetBestSizes(dialog);
     dialog->Layout();
 }
 

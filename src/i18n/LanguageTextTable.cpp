@@ -65,6 +65,10 @@ const LanguageTextRow kRows[] = {
     {108, "/Homepage", "Encrypt"},
     {109, "/Homepage", "Specified Program"},
     {110, "/Homepage", "Option"},
+    // Where the device's memories lie, beside the Flash size.
+    {111, "/Homepage", "Flash Address"},
+    {112, "/Homepage", "EEPROM Address"},
+    {113, "/Homepage", "EEPROM Size"},
 
     {200, "/DataPage", "Read"},
     {201, "/DataPage", "Write"},
@@ -92,6 +96,10 @@ const LanguageTextRow kRows[] = {
     {500, "/MemoryCompareDlg", "Memory Compare"},
     {501, "/MemoryCompareDlg", "Local File"},
     {502, "/MemoryCompareDlg", "Memory Data"},
+    // The difference count and the buttons that step through the differences.
+    {503, "/MemoryCompareDlg", "Differences"},
+    {504, "/MemoryCompareDlg", "Previous Difference"},
+    {505, "/MemoryCompareDlg", "Next Difference"},
 
     {600, "/ConfirmMessageDialog", "Ok"},
     {601, "/ConfirmMessageDialog", "Cancel"},

@@ -23,11 +23,13 @@ struct NamedText {
 
 // Labels that show their text followed by ":".
 const NamedText kHomeLabels[] = {
-    {"m_staticTextDevice", 101},           {"m_staticTextDeviceId", 102},
-    {"m_staticTextRevisionId", 103},       {"m_staticTextFlashSize", 104},
-    {"m_staticTextSelectedMemory", 105},   {"m_staticTextOperates", 106},
-    {"m_staticTextLimitedTimes", 107},     {"m_staticTextEncrypt", 108},
-    {"m_staticTextSpecifiedProgram", 109},
+    {"m_staticTextUserConfig", 100},   {"m_staticTextDevice", 101},
+    {"m_staticTextDeviceId", 102},     {"m_staticTextRevisionId", 103},
+    {"m_staticTextFlashSize", 104},    {"m_staticTextSelectedMemory", 105},
+    {"m_staticTextOperates", 106},     {"m_staticTextLimitedTimes", 107},
+    {"m_staticTextEncrypt", 108},      {"m_staticTextSpecifiedProgram", 109},
+    {"m_staticTextFlashAddress", 111}, {"m_staticTextEepromAddress", 112},
+    {"m_staticTextEepromSize", 113},
 };
 
 const NamedText kSettingsLabels[] = {
@@ -133,13 +135,7 @@ void ApplyToolTips(wxToolBar* tools, Language& language)
 
 void ApplyHomePage(wxFrame& frame, Language& language)
 {
-    if (auto* userConfig = FindNamedControl<wxStaticText>(&frame, "m_staticTextUserConfig")) {
-        userConfig->SetLabel(language.GetText(100) + ":");
-        // The label sits beside the list in a row of its own; that row has to
-        // make room for a longer text at once.
-        userConfig->InvalidateBestSize();
-        userConfig->GetParent()->Layout();
-    }
+    // The window lays its pages out again once every text is in.
     for (const NamedText& label : kHomeLabels)
         SetNamedLabel(&frame, label.control, language.GetText(label.id) + ":");
     for (int option = 1; option <= kOptionLabels; ++option)
@@ -187,9 +183,9 @@ void LanguageManager::ApplyToMainWindow(LanguageWindow& window)
     frame.SetTitle(language.GetText(TextId::Title));
     ApplyMenus(frame.GetMenuBar(), language);
     ApplyToolTips(frame.GetToolBar(), language);
-    window.SetStatus(2, language.GetText(TextId::StatusWelcome), false);
-    window.SetStatus(1, language.GetText(TextId::StatusDevice) + ":", false);
-    window.SetStatus(0, language.GetText(TextId::StatusDisconnected), false);
+    window.ShowLanguageStatus(2, language.GetText(TextId::StatusWelcome));
+    window.ShowLanguageStatus(1, language.GetText(TextId::StatusDevice) + ":");
+    window.ShowLanguageStatus(0, language.GetText(TextId::StatusDisconnected));
     ApplyHomePage(frame, language);
     ApplyDataPage(frame, language);
     ApplySettingsPage(frame, language);

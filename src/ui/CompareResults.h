@@ -35,6 +35,14 @@ public:
     // Comparisons still deciding some row's colour (newest last).
     size_t KeptCount() const { return m_comparisons.size(); }
 
+    // The cells whose texts differed in the newest comparison, each as
+    // row * 16 + column, in row and column order; none before the first.
+    const std::vector<size_t>& Differences() const { return m_differences; }
+    // The first differing cell after `cell`, or the first of all without one.
+    std::optional<size_t> NextDifference(std::optional<size_t> cell) const;
+    // The last differing cell before `cell`; none without one.
+    std::optional<size_t> PreviousDifference(std::optional<size_t> cell) const;
+
 private:
     struct Comparison {
         CompareSide local;
@@ -44,4 +52,5 @@ private:
     // Newest last; each reaches fewer rows than the one before it, since a
     // comparison reaching as far as an older one hides it entirely.
     std::vector<Comparison> m_comparisons;
+    std::vector<size_t> m_differences;
 };

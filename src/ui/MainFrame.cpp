@@ -98,9 +98,9 @@ void MainFrame::InitStatusBar()
     m_statusBar->SetFieldsCount(3);
     // Field 0 holds the connection state; tool and menu help must not cover it.
     SetStatusBarPane(-1);
-    SetStatus(2, "Welcome to Use Programmer!", false);
-    SetStatus(1, "Device: ------", false);
-    SetStatus(0, "Disconnected.", false);
+    ShowStatusField(2, "Welcome to Use Programmer!", false);
+    ShowStatusField(1, "Device: ------", false);
+    ShowStatusField(0, "Disconnected.", false);
 }
 
 void MainFrame::LoadWindowIcon()
@@ -249,6 +249,22 @@ void MainFrame::Log(const wxString& text, LogLevel level)
 }
 
 void MainFrame::SetStatus(int field, const wxString& text, bool warn)
+{
+    wxCHECK_RET(field >= 0 && field < int(m_reportedStatus.size()), "no such status field");
+    m_reportedStatus[field] = ReportedStatus{text, warn};
+    ShowStatusField(field, text, warn);
+}
+
+void MainFrame::ShowLanguageStatus(int field, const wxString& text)
+{
+    wxCHECK_RET(field >= 0 && field < int(m_reportedStatus.size()), "no such status field");
+    if (const auto& reported = m_reportedStatus[field])
+        ShowStatusField(field, reported->text, reported->warn);
+    else
+        ShowStatusField(field, text, false);
+}
+
+void MainFrame::ShowStatusField(int field, const wxString& text, bool warn)
 {
     wxCHECK_RET(field >= 0 && field < m_statusBar->GetFieldsCount(), "no such status field");
     if (field == 2)

@@ -50,6 +50,7 @@ public:
 
     // LanguageWindow
     wxFrame& GetLanguageFrame() override { return *this; }
+    void ShowLanguageStatus(int field, const wxString& text) override;
 
     // The program manager, created on the first action that needs the engine.
     ProgramManager& Manager();
@@ -241,6 +242,11 @@ private:
     void SaveLanguageSetting();
     void TickLanguageItem();
     void MakeRoomForTheTexts();
+    // The texts a language switch must leave as they are: what the settings
+    // and the engine told, and the device's option names on the Home page.
+    void RestoreStateTexts();
+    // A status field as it is shown; SetStatus also keeps it as reported.
+    void ShowStatusField(int field, const wxString& text, bool warn);
 
     // Update command helpers (MainFrameUpdateCommands.cpp).
     UpdateManager& Updates();
@@ -281,6 +287,17 @@ private:
     FileChooserFunction m_chooseFile;
     AboutBoxFunction m_showAbout;
     wxString m_appName;
+    // The title the settings file gave at start-up; none before it is read.
+    std::optional<wxString> m_settingsTitle;
+    // The last text reported on each status field; none before the first.
+    struct ReportedStatus {
+        wxString text;
+        bool warn = false;
+    };
+    std::array<std::optional<ReportedStatus>, 3> m_reportedStatus;
+    // The option block's labels as the device named them; empty while the
+    // block shows the language's "Option1:" to "Option5:".
+    std::array<wxString, 5> m_optionSummaryLabels;
     wxString m_appVersion;
     wxString m_firmwareVersion;
     UpdateManager* m_updateManager = nullptr;

@@ -89,7 +89,7 @@ void AddRow(wxFlexGridSizer* columns, wxStaticText* label, wxStaticText* value,
     columns->Add(AtLeastWide(label, labelMinWidth), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     // A value that ellipsizes fills its cell, so it uses the room there is.
     const bool fills = (value->GetWindowStyleFlag() & wxST_ELLIPSIZE_END) != 0;
-    columns->Add(value, 0, (fills ? wxEXPAND : wxALIGN_CENTER_VERTICAL) | wxALL, kBorder);
+    columns->Add(value, 0, (fills ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL)) | wxALL, kBorder);
 }
 
 wxGrid* NewDataGrid(wxWindow* parent, const wxString& name, bool editable)
@@ -213,9 +213,24 @@ wxSizer* MainFrameBase::CreateDeviceGroup()
     m_staticTextRevisionIdValue = NewStaticText(box, kEmptySummary, "m_staticTextRevisionIdValue");
     AddRow(columns, m_staticTextRevisionId, m_staticTextRevisionIdValue);
 
+    m_staticTextFlashAddress = NewStaticText(box, _("Flash Address :"), "m_staticTextFlashAddress");
+    m_staticTextFlashAddressValue =
+        NewStaticText(box, kEmptySummary, "m_staticTextFlashAddressValue");
+    AddRow(columns, m_staticTextFlashAddress, m_staticTextFlashAddressValue);
+
     m_staticTextFlashSize = NewStaticText(box, _("Flash Size :"), "m_staticTextFlashSize");
     m_staticTextFlashSizeValue = NewStaticText(box, kEmptySummary, "m_staticTextFlashSizeValue");
     AddRow(columns, m_staticTextFlashSize, m_staticTextFlashSizeValue);
+
+    m_staticTextEepromAddress =
+        NewStaticText(box, _("EEPROM Address :"), "m_staticTextEepromAddress");
+    m_staticTextEepromAddressValue =
+        NewStaticText(box, kEmptySummary, "m_staticTextEepromAddressValue");
+    AddRow(columns, m_staticTextEepromAddress, m_staticTextEepromAddressValue);
+
+    m_staticTextEepromSize = NewStaticText(box, _("EEPROM Size :"), "m_staticTextEepromSize");
+    m_staticTextEepromSizeValue = NewStaticText(box, kEmptySummary, "m_staticTextEepromSizeValue");
+    AddRow(columns, m_staticTextEepromSize, m_staticTextEepromSizeValue);
 
     group->Add(columns, 1, wxEXPAND, 0);
     return group;

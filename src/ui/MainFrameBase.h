@@ -52,6 +52,13 @@ protected:
     wxStaticText* m_staticTextDeviceIdValue;
     wxStaticText* m_staticTextRevisionIdValue;
     wxStaticText* m_staticTextFlashSizeValue;
+    // Where the device's memories lie, from its description.
+    wxStaticText* m_staticTextFlashAddress;
+    wxStaticText* m_staticTextFlashAddressValue;
+    wxStaticText* m_staticTextEepromAddress;
+    wxStaticText* m_staticTextEepromAddressValue;
+    wxStaticText* m_staticTextEepromSize;
+    wxStaticText* m_staticTextEepromSizeValue;
     wxStaticText* m_staticTextSelectedMemory;
     wxStaticText* m_staticTextOperates;
     wxStaticText* m_staticTextLimitedTimes;

@@ -25,6 +25,16 @@ wxString OrEmptySummary(const wxString& text)
     return text.empty() ? kEmptySummary : text;
 }
 
+// A start address of the description: "0x%08X" when it is hexadecimal, as
+// written otherwise, so that a faulty description shows what it says.
+wxString AddressText(const wxString& written)
+{
+    uint32_t address = 0;
+    if (ParseHexText(written.utf8_string(), address))
+        return wxString::Format("0x%08X", address);
+    return OrEmptySummary(written);
+}
+
 // Appends `item` to a ", "-separated list.
 void AddItem(wxString& list, const wxString& item)
 {
@@ -127,7 +137,10 @@ void MainFrame::ShowDeviceInfo()
     m_staticTextDeviceValue->SetLabel(OrEmptySummary(description.core.deviceName));
     m_staticTextDeviceIdValue->SetLabel(OrEmptySummary(description.core.deviceId));
     m_staticTextRevisionIdValue->SetLabel(OrEmptySummary(description.core.deviceRevisionId));
+    m_staticTextFlashAddressValue->SetLabel(AddressText(description.core.flashAddress));
     m_staticTextFlashSizeValue->SetLabel(OrEmptySummary(description.core.flashSize));
+    m_staticTextEepromAddressValue->SetLabel(AddressText(description.core.eepromAddress));
+    m_staticTextEepromSizeValue->SetLabel(OrEmptySummary(description.core.eepromSize));
     m_panelHome->Layout();
 }
 
@@ -174,5 +187,6 @@ void MainFrame::ShowOptionSummaryRow(int position, const wxString& label, const 
         m_staticTextOption1Value, m_staticTextOption2Value, m_staticTextOption3Value,
         m_staticTextOption4Value, m_staticTextOption5Value};
     labels[position]->SetLabel(label);
+    m_optionSummaryLabels[position] = label;
     values[position]->SetLabel(value.empty() ? kEmptyOption : value);
 }

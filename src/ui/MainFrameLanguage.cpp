@@ -9,6 +9,8 @@
 #include "LanguageManager.h"
 #include "settings/AppConfigFile.h"
 
+#include <wx/scrolwin.h>
+
 void MainFrame::LoadAppSettings()
 {
     const auto settings = AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(
@@ -17,7 +19,6 @@ void MainFrame::LoadAppSettings()
     // The first use of the manager: it loads both text tables now.
     LanguageManager::Instance().SetLanguage(chinese ? LanguageManager::LanguageChinese
                                                     : LanguageManager::LanguageEnglish);
-    wxString title;
     if (settings && !settings->GetErrorDetail().empty()) {
         // Said once the log shows; the file is left as it is, even at exit.
         const wxString detail = settings->GetErrorDetail();
@@ -30,13 +31,12 @@ void MainFrame::LoadAppSettings()
     if (settings) {
         m_appVersion = settings->GetVersion();
         m_firmwareVersion = settings->GetFirmwareVersion();
-        title = settings->GetAppTitle();
     }
-    // Both wait for the start-up to finish: the radio items are created
-    // unticked-but-first, and applying the language at start-up sets the
-    // title from the language texts.
+    // Without a readable settings file the title is empty, as the file says
+    // nothing; the language's own title never stands in for it.
+    m_settingsTitle = settings ? settings->GetAppTitle() : wxString();
+    // After the start-up: the radio items are created unticked-but-first.
     CallAfter(&MainFrame::TickLanguageItem);
-    CallAfter([this, title] { SetTitle(title); });
 }
 
 void MainFrame::TickLanguageItem()
@@ -62,15 +62,61 @@ void MainFrame::SaveLanguageSetting()
 void MainFrame::ApplyLanguage()
 {
     LanguageManager::Instance().ApplyToMainWindow(*this);
+    RestoreStateTexts();
     MakeRoomForTheTexts();
 }
 
-// Texts of the other language may be longer than those the window was sized
-// for; the window grows to show them whole and never shrinks on a switch.
+// A switch of language changes the words, not the facts: the window shows
+// what it would show had it started in the new language and seen the same.
+void MainFrame::RestoreStateTexts()
+{
+    if (m_settingsTitle)
+        SetTitle(*m_settingsTitle);
+    const std::array<wxStaticText*, 5> labels = {m_staticTextOption1, m_staticTextOption2,
+                                                 m_staticTextOption3, m_staticTextOption4,
+                                                 m_staticTextOption5};
+    for (size_t position = 0; position < labels.size(); ++position) {
+        if (!m_optionSummaryLabels[position].empty())
+            labels[position]->SetLabel(m_optionSummaryLabels[position]);
+    }
+}
+
+namespace {
+
+// Every control may hold another text now, so no size it reported earlier
+// can be trusted.
+void ForgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        ForgetBestSizes(child);
+}
+
+// A sizer lays out its own window's children only; a page whose size stays
+// the same is never laid out again by its parent. Each one is, top down.
+void LayOutTree(wxWindow* window)
+{
+    if (window->GetSizer()) {
+        window->Layout();
+        if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(window))
+            scrolled->FitInside();
+    }
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsTopLevel())
+            LayOutTree(child);
+    }
+}
+
+} // namespace
+
+// Texts of the other language may be longer or shorter than those the pages
+// were laid out for: every page is laid out again to fit them, and the window
+// grows when they need more room; it never shrinks on a switch.
 void MainFrame::MakeRoomForTheTexts()
 {
+    ForgetBestSizes(this);
     MakeRoomForThePages();
-    Layout();
+    LayOutTree(this);
 }
 
 void MainFrame::OnChinese(wxCommandEvent& event)

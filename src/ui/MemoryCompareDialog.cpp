@@ -6,6 +6,7 @@
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int kColumnWidth = 40;
-constexpr int kRowLabelWidth = 100;
+// Room around a cell's or label's text.
+constexpr int kTextPadding = 12;
 
 // The first row a line scroll brought into view last time, one per handler.
 // They outlive the dialog, so reopening it scrolls as the last one did.
@@ -46,17 +47,30 @@ MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& fla
     m_gridLocal->SetTable(m_localTable, true, wxGrid::wxGridSelectCells);
     m_memoryTable = new CompareGridTable(m_gridMemory->GetRowLabelValue(0), "%02X", m_results);
     m_gridMemory->SetTable(m_memoryTable, true, wxGrid::wxGridSelectCells);
-    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
-        grid->SetRowLabelSize(kRowLabelWidth);
+    // Labels and cells as wide as their texts, so both grids fit side by
+    // side on an ordinary screen.
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
+        // Row labels are drawn in the label font, bold on most themes.
+        wxClientDC dc(grid);
+        dc.SetFont(grid->GetLabelFont());
+        grid->SetRowLabelSize(dc.GetTextExtent("0x000000000").x + kTextPadding);
+        grid->SetDefaultCellAlignment(wxALIGN_CENTER, wxALIGN_CENTER);
+    }
 
     FillGrid(*m_gridMemory, *m_memoryTable, IsFlashChosen() ? m_flashRows : m_eepromRows);
     FillGrid(*m_gridLocal, *m_localTable, m_localRows);
+    if (!m_geometryRestored)
+        FitGridsWithinScreen();
+    ShowDifferenceState();
 
     using D = MemoryCompareDialog;
     m_gridLocal->Bind(wxEVT_SCROLLWIN_LINEUP, &D::OnLocalLineUp, this);
     m_gridLocal->Bind(wxEVT_SCROLLWIN_LINEDOWN, &D::OnLocalLineDown, this);
     m_gridMemory->Bind(wxEVT_SCROLLWIN_LINEUP, &D::OnMemoryLineUp, this);
     m_gridMemory->Bind(wxEVT_SCROLLWIN_LINEDOWN, &D::OnMemoryLineDown, this);
+    m_gridLocal->Bind(wxEVT_GRID_SELECT_CELL, &D::OnCellSelected, this);
+    m_gridMemory->Bind(wxEVT_GRID_SELECT_CELL, &D::OnCellSelected, this);
+    Bind(wxEVT_CHAR_HOOK, &D::OnCharHook, this);
 }
 
 bool MemoryCompareDialog::IsFlashChosen() const
@@ -68,8 +82,10 @@ void MemoryCompareDialog::FillGrid(wxGrid& grid, CompareGridTable& table, const 
 {
     grid.BeginBatch();
     table.Fill(lines);
+    const int width =
+        std::max(grid.GetTextExtent("FF").x, grid.GetTextExtent("0F").x) + kTextPadding;
     for (int col = 0; col < RowGridTable::kColumns; ++col)
-        grid.SetColSize(col, kColumnWidth);
+        grid.SetColSize(col, width);
     grid.EndBatch();
 }
 
@@ -127,6 +143,9 @@ void MemoryCompareDialog::CompareNow()
         return;
     m_results->Record(m_localTable->Shown(), m_memoryTable->Shown(),
                       static_cast<size_t>(std::min(localRows, memoryRows)));
+    m_compared = true;
+    m_stepFrom.reset();
+    ShowDifferenceState();
     for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
         // The grid keeps the attribute of the cell it last asked about; that
         // one must be asked again too.
@@ -136,6 +155,76 @@ void MemoryCompareDialog::CompareNow()
     }
     Refresh();
     Update();
+}
+
+void MemoryCompareDialog::ShowDifferenceState()
+{
+    m_staticTextDifferenceCount->SetLabel(
+        m_compared ? wxString::Format("%zu", m_results->Differences().size()) : wxString("--"));
+    m_buttonNextDifference->Enable(m_results->NextDifference(m_stepFrom).has_value());
+    m_buttonPreviousDifference->Enable(m_results->PreviousDifference(m_stepFrom).has_value());
+    m_staticTextDifferenceCount->GetContainingSizer()->Layout();
+}
+
+void MemoryCompareDialog::OnNextDifference(wxCommandEvent&)
+{
+    if (const auto cell = m_results->NextDifference(m_stepFrom))
+        GoToDifference(*cell);
+}
+
+void MemoryCompareDialog::OnPreviousDifference(wxCommandEvent&)
+{
+    if (const auto cell = m_results->PreviousDifference(m_stepFrom))
+        GoToDifference(*cell);
+}
+
+void MemoryCompareDialog::GoToDifference(size_t cell)
+{
+    const int row = static_cast<int>(cell / RowGridTable::kColumns);
+    const int col = static_cast<int>(cell % RowGridTable::kColumns);
+    wxGrid* shown = nullptr;
+    for (wxGrid* grid : {m_gridMemory, m_gridLocal}) {
+        if (row >= grid->GetNumberRows())
+            continue;
+        grid->SetGridCursor(row, col);
+        grid->SelectBlock(row, col, row, col);
+        // The second grid stands where the first does, so the two bytes are
+        // side by side; rows of both grids are of one height.
+        if (shown)
+            grid->Scroll(-1, shown->GetViewStart().y);
+        else
+            shown = grid;
+        grid->MakeCellVisible(row, col);
+    }
+    // After the cursors moved: their selection events name this cell too.
+    m_stepFrom = cell;
+    ShowDifferenceState();
+}
+
+void MemoryCompareDialog::OnCellSelected(wxGridEvent& event)
+{
+    event.Skip();
+    if (event.GetRow() < 0 || event.GetCol() < 0)
+        return;
+    m_stepFrom = static_cast<size_t>(event.GetRow()) * RowGridTable::kColumns +
+                 static_cast<size_t>(event.GetCol());
+    ShowDifferenceState();
+}
+
+void MemoryCompareDialog::OnCharHook(wxKeyEvent& event)
+{
+    const bool editing =
+        m_gridLocal->IsCellEditControlShown() || m_gridMemory->IsCellEditControlShown();
+    if (event.GetKeyCode() == WXK_ESCAPE && !editing) {
+        if (IsModal()) {
+            EndModal(wxID_CANCEL);
+        } else {
+            SetReturnCode(wxID_CANCEL);
+            Hide();
+        }
+        return;
+    }
+    event.Skip();
 }
 
 void MemoryCompareDialog::OnLocalLineUp(wxScrollWinEvent& event)

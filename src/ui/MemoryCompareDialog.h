@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CompareGridTable;
 
@@ -41,8 +42,19 @@ protected:
     void OnLocalLineDown(wxScrollWinEvent& event);
     void OnMemoryLineUp(wxScrollWinEvent& event);
     void OnMemoryLineDown(wxScrollWinEvent& event);
+    // Both grids go to the next or previous differing byte.
+    void OnPreviousDifference(wxCommandEvent& event) override;
+    void OnNextDifference(wxCommandEvent& event) override;
+    // A cell chosen in either grid: the steps through the differences go on
+    // from there.
+    void OnCellSelected(wxGridEvent& event);
+    // Esc closes the dialog, unless it ends the edit of a cell.
+    void OnCharHook(wxKeyEvent& event);
 
 private:
+    void GoToDifference(size_t cell);
+    // The count and which steps are possible, after a comparison or a step.
+    void ShowDifferenceState();
     bool IsFlashChosen() const;
     void FillGrid(wxGrid& grid, CompareGridTable& table, const SharedRows& lines);
     void PostComparison();
@@ -57,4 +69,8 @@ private:
     std::shared_ptr<CompareResults> m_results;
     CompareGridTable* m_localTable;
     CompareGridTable* m_memoryTable;
+    // The cell (row * 16 + column) the steps through the differences start
+    // from; none until a step or a choice of a cell.
+    std::optional<size_t> m_stepFrom;
+    bool m_compared = false;
 };

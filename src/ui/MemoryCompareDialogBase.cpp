@@ -16,6 +16,8 @@ namespace {
 constexpr int kBorder = 5;
 constexpr int kColumns = 16;
 constexpr int kColumnWidth = 30;
+// The grids' height at the first opening: enough rows to compare by eye.
+constexpr int kRowsShown = 16;
 
 wxGrid* NewByteGrid(wxWindow* parent, const wxString& name, const wxString& firstRowLabel,
                     const char* columnLabelFormat)
@@ -39,7 +41,6 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
                                                  const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, "MemoryCompareDialogBase")
 {
-    SetMinClientSize(wxSize(600, 400));
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
@@ -80,16 +81,67 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
     memory->Add(m_gridMemory, 1, wxEXPAND | wxALL, kBorder);
     row->Add(memory, 1, wxEXPAND | wxALL, kBorder);
 
-    SetSizer(row);
-    Layout();
-    row->Fit(this);
-    // Two grids of sixteen columns are wider than a small screen; the grids
-    // scroll, the dialog must not reach past the screen.
-    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row, 1, wxEXPAND, 0);
+    column->Add(CreateDifferenceRow(), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+    SetSizer(column);
+    FitGridsWithinScreen();
+    // The last position and size come back from the user's previous opening.
+    m_geometryRestored = wxPersistenceManager::Get().RegisterAndRestore(this);
+
+    ConnectHandlers(true);
+}
+
+wxSizer* MemoryCompareDialogBase::CreateDifferenceRow()
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_buttonPreviousDifference =
+        new wxButton(this, wxID_ANY, _("Previous Difference"), wxDefaultPosition, wxDefaultSize, 0,
+                     wxDefaultValidator, "m_buttonPreviousDifference");
+    row->Add(m_buttonPreviousDifference, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    m_buttonNextDifference =
+        new wxButton(this, wxID_ANY, _("Next Difference"), wxDefaultPosition, wxDefaultSize, 0,
+                     wxDefaultValidator, "m_buttonNextDifference");
+    row->Add(m_buttonNextDifference, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    row->AddStretchSpacer(1);
+    m_staticTextDifferences = new wxStaticText(this, wxID_ANY, _("Differences:"), wxDefaultPosition,
+                                               wxDefaultSize, 0, "m_staticTextDifferences");
+    row->Add(m_staticTextDifferences, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    m_staticTextDifferenceCount = new wxStaticText(this, wxID_ANY, "--", wxDefaultPosition,
+                                                   wxDefaultSize, 0, "m_staticTextDifferenceCount");
+    row->Add(m_staticTextDifferenceCount, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return row;
+}
+
+void MemoryCompareDialogBase::FitGridsWithinScreen()
+{
+    // Each grid asks for its row labels and all sixteen columns, and for the
+    // vertical scroll bar a long image brings, so no column hides behind it.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
+        int width = grid->GetRowLabelSize() + scrollBar + 4;
+        for (int col = 0; col < grid->GetNumberCols(); ++col)
+            width += grid->GetColSize(col);
+        const int rowHeight = std::max(grid->GetDefaultRowSize(),
+                                       grid->GetNumberRows() > 0 ? grid->GetRowSize(0) : 0);
+        const int height = grid->GetColLabelSize() + rowHeight * kRowsShown + scrollBar + 4;
+        grid->SetMinSize(wxSize(width, height));
+    }
+    GetSizer()->SetSizeHints(this);
+    SetMinClientSize(wxSize(600, 400));
+    Fit();
+    // Two grids of sixteen columns may be wider than a small screen; then the
+    // grids scroll, the dialog must not reach past the screen.
+    const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
     wxRect bounds(GetPosition(), GetSize());
     bounds.SetWidth(std::min(bounds.GetWidth(), area.GetWidth()));
     bounds.SetHeight(std::min(bounds.GetHeight(), area.GetHeight()));
+    // From here on the grids may shrink below all their columns: they scroll.
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
+        grid->SetMinSize(wxSize(kColumnWidth * 4, kColumnWidth * 4));
+    SetMinSize(wxDefaultSize);
+    SetMinClientSize(wxSize(600, 400));
     SetSize(bounds.GetSize());
     Centre(wxBOTH);
     bounds.SetPosition(GetPosition());
@@ -97,13 +149,18 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
     bounds.SetY(
         std::clamp(bounds.GetY(), area.GetTop(), area.GetBottom() + 1 - bounds.GetHeight()));
     Move(bounds.GetPosition());
-    // From here on the grids may shrink below all their columns: they scroll.
-    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
-        grid->SetMinSize(wxSize(kColumnWidth * 4, kColumnWidth * 4));
-    // The last position and size come back from the user's previous opening.
-    wxPersistenceManager::Get().RegisterAndRestore(this);
-
-    ConnectHandlers(true);
+    Layout();
+    // GTK shrinks a dialog to its minimum when it is first shown; once it is
+    // on screen it takes the last fitted size again, unless the user's own
+    // geometry came back.
+    const bool posted = m_fittedBounds.has_value();
+    m_fittedBounds = bounds;
+    if (!posted) {
+        CallAfter([this] {
+            if (!m_geometryRestored && GetSize() != m_fittedBounds->GetSize())
+                SetSize(*m_fittedBounds);
+        });
+    }
 }
 
 MemoryCompareDialogBase::~MemoryCompareDialogBase()
@@ -117,7 +174,11 @@ void MemoryCompareDialogBase::ConnectHandlers(bool connect)
     if (connect) {
         m_buttonSelectLocalFile->Bind(wxEVT_BUTTON, &D::OnSelectLocalFile, this);
         m_choiceMemory->Bind(wxEVT_CHOICE, &D::OnMemoryChoice, this);
+        m_buttonPreviousDifference->Bind(wxEVT_BUTTON, &D::OnPreviousDifference, this);
+        m_buttonNextDifference->Bind(wxEVT_BUTTON, &D::OnNextDifference, this);
     } else {
+        m_buttonPreviousDifference->Unbind(wxEVT_BUTTON, &D::OnPreviousDifference, this);
+        m_buttonNextDifference->Unbind(wxEVT_BUTTON, &D::OnNextDifference, this);
         m_buttonSelectLocalFile->Unbind(wxEVT_BUTTON, &D::OnSelectLocalFile, this);
         m_choiceMemory->Unbind(wxEVT_CHOICE, &D::OnMemoryChoice, this);
     }

@@ -13,6 +13,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <optional>
+
 class MemoryCompareDialogBase : public wxDialog {
 public:
     MemoryCompareDialogBase(wxWindow* parent, wxWindowID id = wxID_ANY,
@@ -30,10 +32,25 @@ protected:
     wxStaticText* m_staticTextMemoryData;
     wxChoice* m_choiceMemory;
     wxGrid* m_gridMemory;
+    wxButton* m_buttonPreviousDifference;
+    wxButton* m_buttonNextDifference;
+    wxStaticText* m_staticTextDifferences;
+    wxStaticText* m_staticTextDifferenceCount;
+    // Whether the position and size came back from an earlier opening.
+    bool m_geometryRestored = false;
 
     virtual void OnSelectLocalFile(wxCommandEvent& event) { event.Skip(); }
     virtual void OnMemoryChoice(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPreviousDifference(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnNextDifference(wxCommandEvent& event) { event.Skip(); }
+
+    // Sizes the dialog to show both grids' columns whole, as far as the
+    // screen allows, and centres it on its parent inside the screen.
+    void FitGridsWithinScreen();
 
 private:
     void ConnectHandlers(bool connect);
+    // The place and size the last fit chose.
+    std::optional<wxRect> m_fittedBounds;
+    wxSizer* CreateDifferenceRow();
 };

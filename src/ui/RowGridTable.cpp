@@ -95,14 +95,14 @@ uint32_t RowGridTable::ShownBytesChecksum() const
 
 uint32_t RowGridTable::LabelAddress(size_t row) const
 {
-    uint32_t address = 0;
+    // Address 0 is a real address (an image built to start at 0): the row
+    // shows it. Only an address text that is no number at all falls back on
+    // the base, having nothing of its own to show.
     if (const std::string* kept = m_rows->KeptAddress(row)) {
-        if (!ParseHexText(*kept, address))
-            address = 0;
-    } else {
-        address = m_rows->Address(row);
+        uint32_t address = 0;
+        return ParseHexText(*kept, address) ? address : m_baseAddress;
     }
-    return address != 0 ? address : m_baseAddress;
+    return m_rows->Address(row);
 }
 
 int RowGridTable::GetNumberRows()

@@ -21,7 +21,8 @@ public:
     static constexpr int kColumns = 16;
 
     // Shows `rows`, telling the grid at once when their number changes. A row
-    // whose address is 0 or does not parse is labelled with `baseAddress`.
+    // is labelled with its address; one whose address text does not parse is
+    // labelled with `baseAddress`.
     void ShowRows(const SharedRows& rows, uint32_t baseAddress);
     // Shows `rows` in place of the current ones and keeps what lies over them
     // (typed texts, labels, colours): an edit taken into the job.

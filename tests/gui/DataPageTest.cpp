@@ -101,7 +101,7 @@ protected:
     wxStyledTextCtrl* m_log = nullptr;
 };
 
-TEST_F(DataPageTest, RowLabelsShowTheAddressOrTheFlashStart)
+TEST_F(DataPageTest, RowLabelsShowTheAddressOrForNoNumberTheFlashStart)
 {
     const SharedRows rows{
         Line("0x00000000", {"11"}),
@@ -121,7 +121,7 @@ TEST_F(DataPageTest, RowLabelsShowTheAddressOrTheFlashStart)
         SCOPED_TRACE(c.what);
         (m_frame->*c.show)(rows);
         ASSERT_EQ(c.grid->GetNumberRows(), 4);
-        EXPECT_EQ(c.grid->GetRowLabelValue(0), "0x08000000") << "address 0";
+        EXPECT_EQ(c.grid->GetRowLabelValue(0), "0x00000000") << "address 0 is an address";
         EXPECT_EQ(c.grid->GetRowLabelValue(1), "0x08000010");
         EXPECT_EQ(c.grid->GetRowLabelValue(2), "0x08000000") << "an address that does not parse";
         EXPECT_EQ(c.grid->GetRowLabelValue(3), "0x08000030") << "an address without 0x";

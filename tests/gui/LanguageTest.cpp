@@ -116,13 +116,10 @@ struct LanguageView {
     std::vector<wxString> helpItems;
     // new_file, connect_plc, blank_check, go_start, goto_data
     std::vector<wxString> toolTips;
-    // m_staticTextUserConfig, m_staticTextDevice, m_staticTextOption1,
-    // m_staticTextOption5, m_staticTextSettingsDevice, m_checkBoxBlankCheck,
+    // m_staticTextUserConfig, m_staticTextDevice, m_staticTextFlashAddress,
+    // m_staticTextEepromSize, m_staticTextSettingsDevice, m_checkBoxBlankCheck,
     // m_staticTextEraseType, m_buttonRead
     std::vector<wxString> labels;
-    // status fields 0, 1, 2
-    std::vector<wxString> status;
-    wxString title;
 };
 
 const std::vector<LanguageView>& Views()
@@ -138,10 +135,8 @@ const std::vector<LanguageView>& Views()
           U("加密芯片")},
          {U("用户手册"), U("检查更新"), U("关于")},
          {U("新建配置"), U("连接"), U("查空"), U("下载"), U("数据")},
-         {U("用户配置:"), U("器件:"), U("选项1:"), U("选项5:"), U("器件:"), U("查空"),
-          U("擦除类型:"), U("读取")},
-         {U("未连接"), U("器件:"), U("欢迎使用编程器")},
-         U("编程器")},
+         {U("用户配置:"), U("器件:"), U("Flash 起始地址:"), U("EEPROM 容量:"), U("器件:"),
+          U("查空"), U("擦除类型:"), U("读取")}},
         {"English",
          ChooseEnglish,
          {"File", "View", "Tool", "Help"},
@@ -152,10 +147,8 @@ const std::vector<LanguageView>& Views()
           "Encrypt Chip"},
          {"User Manual", "Check for Updates", "About"},
          {"New Config", "Connect", "Blank Check", "Download", "Datas"},
-         {"User Config:", "Device:", "Option1:", "Option5:", "Device:", "Blank Check",
-          "EraseType:", "Read"},
-         {"Disconnected", "Device:", "Welcome to use Programmer"},
-         "Programmer"},
+         {"User Config:", "Device:", "Flash Address:", "EEPROM Size:", "Device:", "Blank Check",
+          "EraseType:", "Read"}},
     };
     return views;
 }
@@ -178,12 +171,11 @@ void ExpectView(const LanguageView& view)
     EXPECT_EQ(tips, view.toolTips);
     const std::vector<wxString> labels = {
         LabelOf("m_staticTextUserConfig"),     LabelOf("m_staticTextDevice"),
-        LabelOf("m_staticTextOption1"),        LabelOf("m_staticTextOption5"),
+        LabelOf("m_staticTextFlashAddress"),   LabelOf("m_staticTextEepromSize"),
         LabelOf("m_staticTextSettingsDevice"), LabelOf("m_checkBoxBlankCheck"),
         LabelOf("m_staticTextEraseType"),      LabelOf("m_buttonRead")};
     EXPECT_EQ(labels, view.labels);
-    EXPECT_EQ((std::vector<wxString>{StatusField(0), StatusField(1), StatusField(2)}), view.status);
-    EXPECT_EQ(frame->GetTitle(), view.title);
+    EXPECT_EQ(frame->GetTitle(), "Velk Programmer") << "the settings' title in every language";
     // Accelerators went with the generated labels.
     EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(0)->GetAccel(), nullptr);
 }
@@ -197,7 +189,7 @@ TEST(LanguageOnScreen, MenusToolTipsAndPagesFollowTheChosenLanguage)
     }
 }
 
-TEST(LanguageOnScreen, SwitchingWhileConnectedShowsDisconnectedUntilTheEngineReports)
+TEST(LanguageOnScreen, SwitchingWhileConnectedKeepsTheConnectionStateOnShow)
 {
     MainFrame* frame = MainFrame::Instance();
     auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
@@ -213,10 +205,13 @@ TEST(LanguageOnScreen, SwitchingWhileConnectedShowsDisconnectedUntilTheEngineRep
         20s));
     ASSERT_EQ(StatusField(0), "Connected.");
 
+    const std::vector<wxString> reported = {StatusField(0), StatusField(1), StatusField(2)};
     for (const LanguageView& view : Views()) {
         SCOPED_TRACE(view.what);
         view.choose();
         ExpectView(view);
+        EXPECT_EQ((std::vector<wxString>{StatusField(0), StatusField(1), StatusField(2)}), reported)
+            << "the engine's report outlives a switch";
     }
     EXPECT_TRUE(LanguageMenu()->FindItemByPosition(1)->IsChecked());
 }

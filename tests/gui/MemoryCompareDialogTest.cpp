@@ -5,13 +5,17 @@
 
 #include "DialogDriver.h"
 #include "EventLoop.h"
+#include "LanguageManager.h"
 #include "MemoryCompareDialog.h"
 #include "ProgramManager.h"
-#include "rows/RowList.h"
 #include "ScratchFolder.h"
+#include "WindowSnapshot.h"
+#include "rows/RowList.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/display.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/persist.h>
@@ -203,7 +207,9 @@ TEST_F(CompareDialogTest, OpensFromTheViewMenuWithTheEnginesRowsAndTheLanguagesT
                     EXPECT_EQ(grid->GetNumberCols(), 16);
                     EXPECT_EQ(grid->GetColLabelValue(0), " 0");
                     EXPECT_EQ(grid->GetColLabelValue(15), " F");
-                    EXPECT_EQ(grid->GetColSize(7), 40);
+                    EXPECT_EQ(grid->GetColSize(7), grid->GetColSize(0));
+                    EXPECT_GT(grid->GetColSize(7), grid->GetTextExtent("FF").x)
+                        << "a byte fits its cell";
                 }
             });
             wxCommandEvent event(wxEVT_MENU, item->GetId());
@@ -384,6 +390,134 @@ TEST_F(CompareDialogTest, LineScrollingKeepsTheGridsInStepOverLargeImages)
     RunEventLoopFor(20ms);
     lineDown(Memory());
     EXPECT_TRUE(Local().IsVisible(0, 0, false));
+}
+
+TEST_F(CompareDialogTest, OpensWithBothGridsWholeInsideTheScreen)
+{
+    // As at the first opening: no geometry kept from an earlier one.
+    wxConfigBase* config = wxConfigBase::Get();
+    config->DeleteGroup("/Persistent_Options/Window/MemoryCompareDialogBase");
+    Open(Rows(kFlashStart, 64), SharedRows(), false);
+    LoadFile("image.hex", HexImage({{kFlashStart, 16, 0}}));
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxRect dialog = m_dialog->GetScreenRect();
+    EXPECT_TRUE(screen.Contains(dialog))
+        << "dialog " << dialog.x << "," << dialog.y << " " << dialog.width << "x" << dialog.height;
+    SaveWindowPicture(*m_dialog, "compare-opened");
+    for (wxGrid* grid : {&Local(), &Memory()}) {
+        SCOPED_TRACE(grid->GetName());
+        EXPECT_TRUE(grid->IsVisible(0, 0, true));
+        EXPECT_TRUE(grid->IsVisible(0, 15, true)) << "the last column shows whole";
+    }
+    EXPECT_TRUE(Memory().IsVisible(15, 15, true))
+        << "and rows enough to compare by eye; row height " << Memory().GetRowSize(0)
+        << ", default " << Memory().GetDefaultRowSize() << ", grid height " << Memory().GetSize().y;
+}
+
+// A file of `rows` rows as Rows(kFlashStart, rows) holds, but for the bytes
+// at the given (row, column) cells.
+std::string ImageDifferingAt(size_t rows, const std::vector<std::pair<int, int>>& cells)
+{
+    std::string text = HexRecord(0, 4, {0x08, 0x00});
+    for (size_t row = 0; row < rows; ++row) {
+        std::vector<uint8_t> data;
+        for (int col = 0; col < 16; ++col) {
+            uint8_t byte = static_cast<uint8_t>(row * 16 + col);
+            for (const auto& cell : cells) {
+                if (cell.first == static_cast<int>(row) && cell.second == col)
+                    byte = static_cast<uint8_t>(~byte);
+            }
+            data.push_back(byte);
+        }
+        text += HexRecord(static_cast<uint16_t>(row * 16), 0, data);
+    }
+    return text + HexRecord(0, 1, {});
+}
+
+TEST_F(CompareDialogTest, CountsTheDifferencesAndStepsBothGridsThroughThem)
+{
+    Open(Rows(kFlashStart, 400), SharedRows(), false);
+    auto count = [&] {
+        return FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferenceCount")->GetLabel();
+    };
+    auto* next = FindIn<wxButton>(*m_dialog, "m_buttonNextDifference");
+    auto* previous = FindIn<wxButton>(*m_dialog, "m_buttonPreviousDifference");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(count(), "--") << "nothing compared yet";
+    EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferences")->GetLabel(),
+              "Differences:");
+    EXPECT_EQ(next->GetLabel(), "Next Difference");
+    EXPECT_EQ(previous->GetLabel(), "Previous Difference");
+    EXPECT_FALSE(next->IsEnabled());
+
+    const std::vector<std::pair<int, int>> cells = {{5, 3}, {150, 0}, {380, 15}};
+    LoadFile("three.hex", ImageDifferingAt(400, cells));
+    EXPECT_EQ(count(), "3");
+    EXPECT_TRUE(next->IsEnabled());
+    EXPECT_FALSE(previous->IsEnabled()) << "nothing before the start";
+
+    struct Step {
+        const char* what;
+        const char* button;
+        std::pair<int, int> cell;
+        bool nextAfter;
+        bool previousAfter;
+    };
+    const Step steps[] = {
+        {"first", "m_buttonNextDifference", cells[0], true, false},
+        {"second", "m_buttonNextDifference", cells[1], true, true},
+        {"last", "m_buttonNextDifference", cells[2], false, true},
+        {"back to the second", "m_buttonPreviousDifference", cells[1], true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ClickButton(*m_dialog, step.button);
+        RunEventLoopFor(30ms);
+        for (wxGrid* grid : {&Local(), &Memory()}) {
+            SCOPED_TRACE(grid->GetName());
+            EXPECT_EQ(grid->GetGridCursorRow(), step.cell.first);
+            EXPECT_EQ(grid->GetGridCursorCol(), step.cell.second);
+            EXPECT_TRUE(grid->IsVisible(step.cell.first, step.cell.second, true));
+        }
+        EXPECT_EQ(Colours(Memory(), step.cell.first)[step.cell.second], 'r');
+        SaveWindowPicture(*m_dialog, wxString::Format("compare-step-%d", int(&step - steps)));
+        EXPECT_EQ(next->IsEnabled(), step.nextAfter);
+        EXPECT_EQ(previous->IsEnabled(), step.previousAfter);
+    }
+
+    // A cell chosen by hand: the steps go on from there.
+    Memory().SetGridCursor(200, 0);
+    ClickButton(*m_dialog, "m_buttonPreviousDifference");
+    EXPECT_EQ(Local().GetGridCursorRow(), cells[1].first);
+}
+
+TEST_F(CompareDialogTest, DifferenceTextsFollowTheLanguage)
+{
+    ChooseLanguage(0);
+    Open(Rows(kFlashStart, 1), SharedRows(), false);
+    LanguageManager::Instance().ApplyToCompareDialog(m_dialog);
+    SaveWindowPicture(*m_dialog, "compare-chinese");
+    EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferences")->GetLabel(),
+              U("差异字节数:"));
+    EXPECT_EQ(FindIn<wxButton>(*m_dialog, "m_buttonNextDifference")->GetLabel(), U("下一处差异"));
+    EXPECT_EQ(FindIn<wxButton>(*m_dialog, "m_buttonPreviousDifference")->GetLabel(),
+              U("上一处差异"));
+    ChooseLanguage(1);
+}
+
+TEST_F(CompareDialogTest, EscapeClosesTheDialog)
+{
+    Open(Rows(kFlashStart, 2), SharedRows(), false);
+    ASSERT_TRUE(m_dialog->IsShown());
+    Memory().SetFocus();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(&Memory());
+    Memory().GetEventHandler()->ProcessEvent(escape);
+    RunEventLoopFor(30ms);
+    EXPECT_FALSE(m_dialog->IsShown());
+    EXPECT_EQ(m_dialog->GetReturnCode(), wxID_CANCEL);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // Chinese ones from the language file, with English wherever the file has
 // none.
 
-#include "settings/LanguageConfigFile.h"
 #include "LanguageManager.h"
 #include "LanguageTextTable.h"
 #include "ScratchFolder.h"
+#include "settings/LanguageConfigFile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,11 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsEightyEightNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsNinetyFourNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
-    ASSERT_EQ(count, 88u);
+    ASSERT_EQ(count, 94u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);
