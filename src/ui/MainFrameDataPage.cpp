@@ -57,7 +57,8 @@ RowGridTable& MainFrame::DataTableOf(wxGrid& grid)
 void MainFrame::FillDataGrid(wxGrid& grid, const SharedRows& rows)
 {
     RowGridTable& table = DataTableOf(grid);
-    // Both grids label rows of address 0 with the Flash start.
+    // Both grids label a row whose address text does not parse with the Flash
+    // start.
     const uint32_t base =
         HexOrZero(DeviceCatalogue::GetInstance().GetCurrentDescription().core.flashAddress);
     grid.ClearSelection();
