@@ -55,7 +55,7 @@ constexpr size_t kRows = kImageBytes / kRowBytes;
 constexpr int kRuns = 3;
 constexpr int kRounds = 5;
 // A grid that has not painted by then has failed the run.
-constexpr int kPaintTimeoutMs = 120000;
+constexpr int kPaintTimeoutMs = 60000;
 constexpr double kSpeedGoal = 50.0;
 constexpr double kMemoryGoal = 0.10;
 

@@ -12,7 +12,9 @@
 # byte, taken in the same rounds.
 #
 #   bench/images/run.sh [build folder]     (default: build/)
-#   VELK_BENCH_RUNS=N rounds (5), VELK_IMAGE_SIZES="1 16 64" sizes in MiB
+#   VELK_BENCH_RUNS=N rounds (5), VELK_IMAGE_SIZES="1 16 64" sizes in MiB,
+#   VELK_SREC_SIZES="1 16" the sizes srec_cat converts too (it has no goal,
+#   and 64 MiB would take it minutes)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-${VELK_BUILD_DIR:-"$root/build"}}
@@ -20,6 +22,7 @@ build_dir=${1:-${VELK_BUILD_DIR:-"$root/build"}}
 timer="$build_dir/bin/process_timer"
 once="$build_dir/bin/file_once"
 runs=${VELK_BENCH_RUNS:-5}
+srec_sizes=" ${VELK_SREC_SIZES:-1 16} "
 
 for program in "$timer" "$once"; do
     if [ ! -x "$program" ]; then
@@ -59,18 +62,32 @@ add_row() {
 }
 
 # measure LABEL SIZE IMAGE OBJCOPY_FORMAT SREC_FORMAT EMPTY OBJCOPY_GOAL
-# MEMORY_GOAL: the rows of one image. The conversions write to a file, as a
-# load keeps the image; the output is overwritten, never grown.
+# MEMORY_GOAL: the rows of one image, srec_cat's only at the sizes it is
+# asked for. The conversions write to a file, as a load keeps the image; the
+# output is overwritten, never grown.
 measure() {
-    "$timer" "$runs" \
-        @ours "$once" image "$3" \
-        @objcopy objcopy -I "$4" -O binary "$3" "$work/out.bin" \
-        @srec_cat srec_cat "$3" "$5" -o "$work/out.bin" -binary \
-        @empty "$once" image-empty "$6" >"$work/runs"
-    add_row "$(compare_row "$work/runs" ours objcopy "$1 $2 MiB load ms vs objcopy" "$7")"
-    add_row "$(compare_row "$work/runs" ours srec_cat "$1 $2 MiB load ms vs srec_cat" -)"
-    add_row "$(memory_row "$work/runs" ours empty $(($2 * 1048576)) \
-        "$1 $2 MiB load peak MiB vs empty load (ratio: bytes per image byte)" "$8")"
+    label=$1 size=$2 image=$3 empty=$6 speed_goal=$7 memory_goal=$8
+    set -- "$@" @objcopy objcopy -I "$4" -O binary "$3" "$work/out.bin"
+    case $srec_sizes in
+    *" $2 "*) set -- "$@" @srec_cat srec_cat "$3" "$5" -o "$work/out.bin" -binary ;;
+    esac
+    shift 8
+    "$timer" "$runs" @ours "$once" image "$image" "$@" @empty "$once" image-empty "$empty" \
+        >"$work/runs"
+    add_row "$(compare_row "$work/runs" ours objcopy "$label $size MiB load ms vs objcopy" \
+        "$speed_goal")"
+    if grep -q '^srec_cat ' "$work/runs"; then
+        add_row "$(compare_row "$work/runs" ours srec_cat "$label $size MiB load ms vs srec_cat" -)"
+    fi
+    # What of ours is the process itself: starting, loading nothing, exiting
+    # (once a size, beside the cheapest conversion).
+    if [ "$label" = BIN ]; then
+        add_row "$(compare_row "$work/runs" empty objcopy \
+            "$label $size MiB: empty load ms (process alone) vs objcopy" -)"
+    fi
+    add_row "$(memory_row "$work/runs" ours empty $((size * 1048576)) \
+        "$label $size MiB load peak MiB vs empty load (ratio: bytes per image byte)" \
+        "$memory_goal")"
 }
 
 for size in ${VELK_IMAGE_SIZES:-1 16 64}; do
