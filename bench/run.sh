@@ -85,17 +85,30 @@ for script in "$root"/bench/*/run*.sh; do
     echo "running $name" >&2
     if ! output=$(sh "$script" "$build_dir"); then
         echo "$name failed" >&2
-        echo "$name: failed,-,-,-,-,-,no" >>"$rows"
+        printf '%s: failed\t-\t-\t-\t-\t-\tno\n' "$name" >>"$rows"
         status=1
     fi
-    # One row a line; the header lines go, a row without spread gets "-".
-    printf '%s\n' "$output" | awk -F, -v OFS=, '
+    # One row a line, its cells kept apart by tabs. Read from the right, as a
+    # figure's text may hold commas ("65,536 rows"); the header lines go, a
+    # row without spread gets "-". A spread is "low..high" or "-", which no
+    # ratio is.
+    printf '%s\n' "$output" | awk -F, '
         $0 == "" || $1 == "figure" { next }
-        NF == 6 { $4 = $4 ",-" }
-        { print }' >>"$rows"
+        {
+            spread = $(NF - 2) ~ /^(-|[-0-9.e+]+\.\.[-0-9.e+]+)$/
+            tail = spread ? 6 : 5
+            figure = $1
+            for (i = 2; i <= NF - tail; ++i) figure = figure "," $i
+            line = figure
+            for (i = NF - tail + 1; i <= NF; ++i) {
+                line = line "\t" $i
+                if (!spread && i == NF - 2) line = line "\t-"
+            }
+            print line
+        }' >>"$rows"
 done
 
-awk -F, -v format="$format" '
+awk -F '\t' -v format="$format" '
     BEGIN {
         n = 1
         split("figure,ours,reference,ratio,spread,goal,met", header, ",")
