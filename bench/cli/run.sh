@@ -1,4 +1,5 @@
 #!/bin/sh
+# bench: long
 # Programs and verifies 1 MiB through velkprog-cli against the virtual box at
 # USB full-speed pace (about two minutes per run), beside the USB floor and
 # the engine run in-process at the same pace: figure, ours, reference, ratio,

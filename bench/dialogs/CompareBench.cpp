@@ -1,16 +1,19 @@
 // Opens the memory compare dialog on two images of 1 MiB (the engine's Flash
 // rows and a file chosen with "..."), lets it compare and paint, and sets the
 // time against the way of filling two string tables cell by cell and
-// colouring every cell, in the same run. Runs alternate, so a busy machine
-// weighs on both alike; the median of each side stands for it.
+// colouring every cell, in the same run. Both are timed in wall time, as a
+// user waits, until the cells of both grids have been painted (after the
+// comparison, for ours): an event loop runs until the grids' paint events
+// have been handled. Rounds alternate, so a busy machine weighs on both
+// alike; the median of each side and of the rounds' ratios stand for it.
 //
 // Memory: how much the resident memory rises from before an opening to the
-// dialog open and compared, less the rows the chosen file itself becomes,
-// against what the two row lists take themselves; the largest of several
-// openings counts. A closed dialog is deleted before the next opening (here
-// when the loop goes idle; the application's modal one as soon as it
-// closes), so an opening finds the memory an earlier one freed. The
-// first opening in the process also sets up what the toolkit keeps for good
+// dialog open, compared and painted, less the rows the chosen file itself
+// becomes, against what the two row lists take themselves; the largest of
+// several openings counts. A closed dialog is deleted before the next opening
+// (here when the loop goes idle; the application's modal one as soon as it
+// closes), so an opening finds the memory an earlier one freed. The first
+// opening in the process also sets up what the toolkit keeps for good
 // (theme, fonts, its controls' classes); it is printed on its own line, as is
 // an opening over one-row images.
 
@@ -19,8 +22,10 @@
 #include "rows/RowList.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -34,6 +39,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +53,9 @@ constexpr size_t kImageBytes = 1 << 20;
 constexpr size_t kRowBytes = 16;
 constexpr size_t kRows = kImageBytes / kRowBytes;
 constexpr int kRuns = 3;
+constexpr int kRounds = 5;
+// A grid that has not painted by then has failed the run.
+constexpr int kPaintTimeoutMs = 60000;
 constexpr double kSpeedGoal = 50.0;
 constexpr double kMemoryGoal = 0.10;
 
@@ -57,6 +67,38 @@ void Flush()
     while (wxTheApp->Pending())
         wxTheApp->Dispatch();
     wxTheApp->ProcessIdle();
+}
+
+// Counts the paints of the cells of `grids` that happen once `ready` says
+// what they show is final, and runs the event loop until each has painted.
+// Under GTK a window paints on the toolkit's frame clock, not when told to
+// update, so the loop has to run for the paint to happen. False when a grid
+// did not paint in time.
+bool WaitUntilPainted(const std::vector<wxGrid*>& grids, const std::function<bool()>& ready)
+{
+    auto painted = std::make_shared<std::vector<bool>>(grids.size(), false);
+    for (size_t index = 0; index < grids.size(); ++index) {
+        grids[index]->GetGridWindow()->Bind(wxEVT_PAINT,
+                                            [painted, index, ready](wxPaintEvent& event) {
+                                                if (ready())
+                                                    (*painted)[index] = true;
+                                                event.Skip();
+                                            });
+    }
+    const auto all = [&] {
+        return std::all_of(painted->begin(), painted->end(), [](bool done) { return done; });
+    };
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPaintTimeoutMs);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (!all() && std::chrono::steady_clock::now() < limit)
+        loop->DispatchTimeout(1);
+    return all();
+}
+
+wxGrid* FindGrid(wxWindow* parent, const char* name)
+{
+    return dynamic_cast<wxGrid*>(wxWindow::FindWindowByName(name, parent));
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point since)
@@ -111,6 +153,7 @@ struct OursRun {
     size_t residentRise = 0;
     size_t localRowsSize = 0;
     size_t localRows = 0;
+    bool painted = false;
 };
 
 // The dialog as the View menu opens it, "..." clicked, the comparison run
@@ -132,8 +175,11 @@ OursRun OpenAndCompare(wxFrame* parent, const SharedRows& flash, const wxString&
     click.SetId(button->GetId());
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
-    Flush();
-    dialog->Update();
+    // The comparison runs after the click's event; the colours it gives are
+    // what the user waits to see.
+    run.painted =
+        WaitUntilPainted({FindGrid(dialog, "m_gridLocal"), FindGrid(dialog, "m_gridMemory")},
+                         [dialog] { return dialog->GetResults().KeptCount() > 0; });
     run.ms = Milliseconds(start);
     const size_t after = ResidentBytes();
     run.residentRise = after - std::min(before, after);
@@ -156,8 +202,13 @@ void FillStringGrid(wxGrid& grid, const SharedRows& rows)
     }
 }
 
+struct ReferenceRun {
+    double ms = 0;
+    bool painted = false;
+};
+
 // Two string tables filled cell by cell and every cell coloured.
-double FillAndColourStringGrids(wxFrame* parent, const SharedRows& a, const SharedRows& b)
+ReferenceRun FillAndColourStringGrids(wxFrame* parent, const SharedRows& a, const SharedRows& b)
 {
     const auto start = std::chrono::steady_clock::now();
     auto* dialog =
@@ -165,9 +216,15 @@ double FillAndColourStringGrids(wxFrame* parent, const SharedRows& a, const Shar
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxGrid(dialog, wxID_ANY);
     auto* right = new wxGrid(dialog, wxID_ANY);
-    row->Add(left, 1, wxEXPAND);
-    row->Add(right, 1, wxEXPAND);
+    // Side by side, half the dialog each: a grid's best size is its whole
+    // table, so without a small minimum the first would take all the room
+    // and the second, at no width, would never paint.
+    for (wxGrid* grid : {left, right}) {
+        grid->SetMinSize(wxSize(100, 100));
+        row->Add(grid, 1, wxEXPAND);
+    }
     dialog->SetSizer(row);
+    dialog->Layout();
     left->BeginBatch();
     right->BeginBatch();
     FillStringGrid(*left, a);
@@ -185,12 +242,12 @@ double FillAndColourStringGrids(wxFrame* parent, const SharedRows& a, const Shar
     left->EndBatch();
     right->EndBatch();
     dialog->Show();
-    Flush();
-    dialog->Update();
-    const double ms = Milliseconds(start);
+    ReferenceRun run;
+    run.painted = WaitUntilPainted({left, right}, [] { return true; });
+    run.ms = Milliseconds(start);
     dialog->Destroy();
     Flush();
-    return ms;
+    return run;
 }
 
 } // namespace
@@ -207,6 +264,10 @@ int main(int argc, char** argv)
         return 1;
     }
     wxLog::EnableLogging(false);
+    // Paints come from the toolkit's main loop, so one is kept active while
+    // the windows live.
+    std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+    wxEventLoopBase::SetActive(loop.get());
     auto* frame =
         new wxFrame(nullptr, wxID_ANY, "compare bench", wxDefaultPosition, wxSize(1000, 600));
     frame->Show();
@@ -225,18 +286,29 @@ int main(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run)
         measured.push_back(OpenAndCompare(frame, flash, path));
 
+    bool allPainted = std::all_of(measured.begin(), measured.end(),
+                                  [](const OursRun& run) { return run.painted; });
     std::vector<double> ours;
     std::vector<double> reference;
-    for (int run = 0; run < kRuns; ++run) {
-        reference.push_back(FillAndColourStringGrids(frame, flash, file));
-        ours.push_back(OpenAndCompare(frame, flash, path).ms);
+    std::vector<double> speeds;
+    for (int round = 0; round < kRounds; ++round) {
+        const ReferenceRun referenceRun = FillAndColourStringGrids(frame, flash, file);
+        const OursRun oursRun = OpenAndCompare(frame, flash, path);
+        allPainted = allPainted && referenceRun.painted && oursRun.painted;
+        reference.push_back(referenceRun.ms);
+        ours.push_back(oursRun.ms);
+        speeds.push_back(referenceRun.ms / oursRun.ms);
+        std::fprintf(stderr, "round %d: reference %.1f ms%s, ours %.1f ms%s\n", round,
+                     referenceRun.ms, referenceRun.painted ? "" : " (not painted)", oursRun.ms,
+                     oursRun.painted ? "" : " (not painted)");
     }
     wxRemoveFile(path);
     wxRemoveFile(smallPath);
 
     const double oursMs = Median(ours);
     const double referenceMs = Median(reference);
-    const double speed = referenceMs / oursMs;
+    const double speed = Median(speeds);
+    const auto [slowest, fastest] = std::minmax_element(speeds.begin(), speeds.end());
     const double listsSize = double(OwnSize(flash) + OwnSize(file));
     const auto beyondRows = [](const OursRun& run) {
         return double(run.residentRise) - double(run.localRowsSize);
@@ -250,19 +322,27 @@ int main(int argc, char** argv)
                  beyondRows(firstEver) / 1024);
     std::fprintf(stderr, "an opening over one-row images: %.0f KiB resident\n",
                  beyondRows(small) / 1024);
-    std::printf("figure,ours,reference,ratio,goal,met\n");
-    std::printf("ms to open the compare dialog on two 1 MiB images (ours) vs filling two string "
-                "tables (reference),%.1f,%.1f,%.1f,>=%.0f,%s\n",
-                oursMs, referenceMs, speed, kSpeedGoal, speed >= kSpeedGoal ? "yes" : "no");
+    std::printf("figure,ours,reference,ratio,spread,goal,met\n");
+    std::printf("ms until painted: compare dialog on two 1 MiB images (ours) vs two filled string "
+                "tables (ratio: times faster),%.1f,%.1f,%.1f,%.1f..%.1f,>=%.0f,%s\n",
+                oursMs, referenceMs, speed, *slowest, *fastest, kSpeedGoal,
+                speed >= kSpeedGoal ? "yes" : "no");
     std::printf(
         "KiB resident an opening adds beyond the file's rows (ours) vs the two row lists' own "
-        "size (reference),%.0f,%.0f,%.3f,<%.2f,%s\n",
+        "size (reference),%.0f,%.0f,%.3f,-,<%.2f,%s\n",
         overhead / 1024, listsSize / 1024, memory, kMemoryGoal,
         memory < kMemoryGoal ? "yes" : "no");
 
     frame->Destroy();
     Flush();
+    wxTheApp->ProcessIdle();
+    wxEventLoopBase::SetActive(nullptr);
+    loop.reset();
     wxEntryCleanup();
+    if (!allPainted) {
+        std::fprintf(stderr, "a grid did not paint within %d ms\n", kPaintTimeoutMs);
+        return 1;
+    }
     for (const OursRun& run : measured) {
         if (run.localRows != kRows) {
             std::fprintf(stderr, "the file gave %zu rows instead of %zu\n", run.localRows, kRows);

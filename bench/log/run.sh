@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the output log benchmark three times and prints the run with the median
-# ratio: figure, ours, reference, ratio, goal, met. A display is needed; without
-# one it runs under xvfb-run.
+# ratio, with the spread of the three: figure, ours, reference, ratio, spread,
+# goal, met. A display is needed; without one it runs under xvfb-run.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-${VELK_BUILD_DIR:-"$root/build"}}
@@ -25,6 +25,9 @@ for attempt in 1 2 3; do
     rows="$rows$(run | tail -n 1)
 "
 done
-echo "figure,ours,reference,ratio,goal,met"
-# The ratio is the fourth field; the figure text holds no commas.
-printf '%s' "$rows" | sort -t, -k4,4g | sed -n 2p
+echo "figure,ours,reference,ratio,spread,goal,met"
+# The ratio is the fourth field; the figure text holds no commas. The spread
+# is the lowest and highest ratio of the three runs.
+printf '%s' "$rows" | sort -t, -k4,4g | awk -F, -v OFS=, '
+    { ratio[NR] = $4; row[NR] = $0 }
+    END { $0 = row[2]; $4 = $4 "," ratio[1] ".." ratio[NR]; print }'
