@@ -76,6 +76,10 @@ public:
     void SetChosenSectors(std::vector<wxString> sectors) { m_chosenSectors = std::move(sectors); }
     bool FlashReadBack() const { return m_flashReadBack; }
     const wxString& ConfigPath() const { return m_configPath; }
+    // Whether the job differs from what its file held when it was last loaded
+    // or saved (ProgramManagerJobState.cpp). False while no configuration is
+    // loaded: there is no file to save the job to.
+    bool JobChanged() const;
 
     // Makes `name` the job's device and the catalogue's current device.
     void SelectDevice(const wxString& name);
@@ -93,7 +97,8 @@ public:
     void StartLoadProgramConfig(const wxString& path);
     // Writes the job to the file it was loaded from (the path of the last
     // successful load), both taken now: a load still pending cannot redirect it.
-    void StartSaveProgramConfig();
+    // `thenIfSaved` runs on the GUI thread after the file was written.
+    void StartSaveProgramConfig(std::function<void()> thenIfSaved = {});
     // Writes the job to `path`, starting from a copy of the job's own file.
     // The job's path and the kept configuration stay as they are.
     void StartSaveProgramConfigAs(const wxString& path);
@@ -339,6 +344,9 @@ private:
     ProgramConfigRecord m_config;
     wxString m_targetId;
     wxString m_configPath;
+    // The job as its file holds it: taken when a load is shown and when a
+    // save has written, compared with the job by JobChanged.
+    ProgramConfigRecord m_jobAsFiled;
     const wxString m_familyText = "null";
     std::vector<wxString> m_chosenSectors;
     bool m_flashReadBack = false;
