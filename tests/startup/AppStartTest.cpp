@@ -120,8 +120,9 @@ TEST(AppStart, LeavingWithOrWithoutUnsavedChanges)
         PressMenu(0, 4);
 
     EXPECT_EQ(questions, c.answer ? 1 : 0);
-    if (c.answer)
+    if (c.answer) {
         EXPECT_EQ(question, "Save changes to " + kJob + "?");
+    }
     if (c.closes) {
         EXPECT_TRUE(RunEventLoopUntil(WindowGone, 10s));
         EXPECT_EQ(MainFrame::Instance(), nullptr);
