@@ -35,7 +35,7 @@ void SaveProgramConfigRequest::Execute()
 void SaveProgramConfigRequest::Complete()
 {
     if (m_owner)
-        m_owner->OnConfigSaved(m_result, m_state);
+        m_owner->OnConfigSaved(m_result, m_state, m_path);
     if (m_result && m_thenIfSaved)
         m_thenIfSaved();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "catalogue/DeviceRecords.h"
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationState.h"
-#include "jobs/ProgramConfigRecord.h"
 #include "ReadBackState.h"
 #include "RowGrouping.h"
 #include "SingleAddressDialog.h"
 #include "WorkerThreads.h"
+#include "catalogue/DeviceRecords.h"
+#include "jobs/ProgramConfigRecord.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -173,7 +173,9 @@ public:
     // `path` becomes the configuration's path only when the load succeeded.
     void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,
                         const wxString& path);
-    void OnConfigSaved(bool ok, const OperationState& state);
+    // `path` is the file written; it holds the job only while it is still
+    // the job's own file (a load may have come in between).
+    void OnConfigSaved(bool ok, const OperationState& state, const wxString& path);
     void OnConfigSavedAs(bool ok, const OperationState& state);
     void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
     void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);

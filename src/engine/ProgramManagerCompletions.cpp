@@ -198,10 +198,10 @@ void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
     m_jobAsFiled = m_config;
 }
 
-void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
+void ProgramManager::OnConfigSaved(bool ok, const OperationState& state, const wxString& path)
 {
     StopProgressPulse();
-    if (ok)
+    if (ok && path == m_configPath)
         m_jobAsFiled = state.job;
     if (!m_window)
         return;

@@ -298,6 +298,8 @@ TEST_F(ConfigCommandsTest, SaveDuringAPendingLoadWritesTheJobsOwnFile)
     EXPECT_EQ(ReadAll(second), secondBefore);
     EXPECT_EQ(m_frame->Manager().ConfigPath(), second);
     EXPECT_NE(m_frame->Manager().Config().ProgramTimes, "11");
+    // The save of the old job says nothing about the job loaded since.
+    EXPECT_FALSE(m_frame->Manager().JobChanged());
     EXPECT_TRUE(m_boxes.empty());
 }
 
