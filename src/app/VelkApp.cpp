@@ -1,7 +1,10 @@
 #include "VelkApp.h"
 
+#include "AppPaths.h"
+#include "CommandLine.h"
 #include "DeviceSetup.h"
 #include "MainFrame.h"
+#include "SingleInstance.h"
 
 #include <cstdio>
 
@@ -22,11 +25,59 @@ void ReportAssertion(const wxString& file, int line, const wxString& function,
 
 } // namespace
 
+VelkApp::VelkApp() = default;
+
+VelkApp::VelkApp(StartupAction afterStart) : m_afterStart(std::move(afterStart)) {}
+
 VelkApp::~VelkApp() = default;
+
+bool VelkApp::ClaimInstallation()
+{
+    m_instance = std::make_unique<SingleInstance>(GetAppDir());
+    if (m_instance->IsFirst()) {
+        // Later starts of this installation raise this window.
+        m_instance->Listen([] {
+            MainFrame* frame = MainFrame::Instance();
+            if (!frame)
+                return;
+            frame->Iconize(false);
+            frame->Show(true);
+            frame->Raise();
+            frame->Log("The program was started again; this window is the one running.", LevelInfo);
+        });
+        return true;
+    }
+    const wxString name = GetAppName();
+    if (m_instance->RaiseFirst()) {
+        std::fprintf(stderr,
+                     "%s is already running for this installation; its window was brought to "
+                     "the front.\n",
+                     name.utf8_str().data());
+        if (m_handedOver)
+            *m_handedOver = true;
+    } else {
+        std::fprintf(stderr,
+                     "%s is already running for this installation, but it does not answer.\n",
+                     name.utf8_str().data());
+    }
+    m_instance.reset();
+    return false;
+}
+
+int VelkApp::OnExit()
+{
+    // The socket and the lock go before the toolkit's socket support does.
+    m_instance.reset();
+    return wxApp::OnExit();
+}
 
 bool VelkApp::OnInit()
 {
     wxSetAssertHandler(ReportAssertion);
+    // Two programs on one installation would write the same settings and
+    // configurations over each other.
+    if (!ClaimInstallation())
+        return false;
     // Constructing the window also reads the settings and fills the lists.
     MainFrame* frame = MainFrame::Instance();
     frame->SetAppName(GetAppName());
@@ -45,9 +96,17 @@ bool VelkApp::OnInit()
 }
 
 int RunVelkApp(int argc, char** argv, std::shared_ptr<IHidBackend> backend,
-               VelkApp::StartupAction afterStart)
+               VelkApp::StartupAction afterStart, const char* summary)
 {
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, summary, stdout))
+        return *status;
     InstallDeviceLink(std::move(backend));
-    wxApp::SetInstance(new VelkApp(std::move(afterStart)));
-    return wxEntry(argc, argv);
+    auto* app = new VelkApp(std::move(afterStart));
+    wxApp::SetInstance(app);
+    // The toolkit deletes the application object before wxEntry returns.
+    bool handedOver = false;
+    app->SetHandOverFlag(&handedOver);
+    const int status = wxEntry(argc, argv);
+    // A start handed over to the running program has done what was asked.
+    return handedOver ? 0 : status;
 }

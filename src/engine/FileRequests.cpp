@@ -20,8 +20,10 @@ void LoadProgramConfigRequest::Complete()
 }
 
 SaveProgramConfigRequest::SaveProgramConfigRequest(ProgramManager* owner, const wxString& path,
-                                                   OperationState state)
-    : ThreadRequest(owner), m_path(path), m_state(std::move(state))
+                                                   OperationState state,
+                                                   std::function<void()> thenIfSaved)
+    : ThreadRequest(owner), m_path(path), m_state(std::move(state)),
+      m_thenIfSaved(std::move(thenIfSaved))
 {
 }
 
@@ -33,7 +35,9 @@ void SaveProgramConfigRequest::Execute()
 void SaveProgramConfigRequest::Complete()
 {
     if (m_owner)
-        m_owner->OnConfigSaved(m_result, m_state);
+        m_owner->OnConfigSaved(m_result, m_state, m_path);
+    if (m_result && m_thenIfSaved)
+        m_thenIfSaved();
 }
 
 SaveProgramConfigAsRequest::SaveProgramConfigAsRequest(ProgramManager* owner,

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 // Requests of the file thread: configuration and image loads and saves. Each
 // carries its path, its own report and what it read; the completion applies
 // a successful load to the job on the GUI thread.
@@ -24,7 +26,9 @@ private:
 
 class SaveProgramConfigRequest : public ThreadRequest {
 public:
-    SaveProgramConfigRequest(ProgramManager* owner, const wxString& path, OperationState state);
+    // `thenIfSaved` runs after the completion when the file was written.
+    SaveProgramConfigRequest(ProgramManager* owner, const wxString& path, OperationState state,
+                             std::function<void()> thenIfSaved = {});
     void Execute() override;
     void Complete() override;
     void FailWith(const wxString& reason) override;
@@ -32,6 +36,7 @@ public:
 private:
     wxString m_path;
     OperationState m_state;
+    std::function<void()> m_thenIfSaved;
 };
 
 // Save As: the job's snapshot written to an explicit path, behind any save

@@ -85,6 +85,10 @@ public:
     void SetChosenSectors(std::vector<wxString> sectors) { m_chosenSectors = std::move(sectors); }
     bool FlashReadBack() const { return m_flashReadBack; }
     const wxString& ConfigPath() const { return m_configPath; }
+    // Whether the job differs from what its file held when it was last loaded
+    // or saved (ProgramManagerJobState.cpp). False while no configuration is
+    // loaded: there is no file to save the job to.
+    bool JobChanged() const;
 
     // Makes `name` the job's device and the catalogue's current device.
     void SelectDevice(const wxString& name);
@@ -102,7 +106,8 @@ public:
     void StartLoadProgramConfig(const wxString& path);
     // Writes the job to the file it was loaded from (the path of the last
     // successful load), both taken now: a load still pending cannot redirect it.
-    void StartSaveProgramConfig();
+    // `thenIfSaved` runs on the GUI thread after the file was written.
+    void StartSaveProgramConfig(std::function<void()> thenIfSaved = {});
     // Writes the job to `path`, starting from a copy of the job's own file.
     // The job's path and the kept configuration stay as they are.
     void StartSaveProgramConfigAs(const wxString& path);
@@ -180,7 +185,9 @@ public:
     // `path` becomes the configuration's path only when the load succeeded.
     void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,
                         const wxString& path);
-    void OnConfigSaved(bool ok, const OperationState& state);
+    // `path` is the file written; it holds the job only while it is still
+    // the job's own file (a load may have come in between).
+    void OnConfigSaved(bool ok, const OperationState& state, const wxString& path);
     void OnConfigSavedAs(bool ok, const OperationState& state);
     void OnFlashFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
     void OnEepromFileLoaded(bool ok, const OperationState& state, SharedRows& rows);
@@ -359,6 +366,9 @@ private:
     ProgramConfigRecord m_config;
     wxString m_targetId;
     wxString m_configPath;
+    // The job as its file holds it: taken when a load is shown and when a
+    // save has written, compared with the job by JobChanged.
+    ProgramConfigRecord m_jobAsFiled;
     const wxString m_familyText = "null";
     std::vector<wxString> m_chosenSectors;
     bool m_flashReadBack = false;

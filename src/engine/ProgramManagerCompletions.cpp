@@ -57,13 +57,13 @@ void ProgramManager::StartLoadProgramConfig(const wxString& path)
     Post(WorkerQueue::File, kFilePulseMs, new LoadProgramConfigRequest(this, path));
 }
 
-void ProgramManager::StartSaveProgramConfig()
+void ProgramManager::StartSaveProgramConfig(std::function<void()> thenIfSaved)
 {
     // The job and the file it came from, taken together here. Asking the
     // factory instead would wait while the file thread builds another
     // configuration, and would name that one: the old job would overwrite it.
     Post(WorkerQueue::File, kFilePulseMs,
-         new SaveProgramConfigRequest(this, m_configPath, Snapshot()));
+         new SaveProgramConfigRequest(this, m_configPath, Snapshot(), std::move(thenIfSaved)));
 }
 
 void ProgramManager::StartSaveProgramConfigAs(const wxString& path)
@@ -193,11 +193,16 @@ void ProgramManager::OnConfigLoaded(bool ok, const OperationState& state,
     SelectDevice(wxString::FromUTF8(m_config.MemoryDeviceName));
     if (m_window)
         m_window->ShowConfiguration(m_config);
+    // Taken after the window showed the job: filling the pages may tidy it
+    // (the option rows follow the device), which is not an edit.
+    m_jobAsFiled = m_config;
 }
 
-void ProgramManager::OnConfigSaved(bool ok, const OperationState& state)
+void ProgramManager::OnConfigSaved(bool ok, const OperationState& state, const wxString& path)
 {
     StopProgressPulse();
+    if (ok && path == m_configPath)
+        m_jobAsFiled = state.job;
     if (!m_window)
         return;
     if (!ok) {

@@ -325,6 +325,11 @@ bool MainFrame::AskOkCancel(const wxString& caption, const wxString& text)
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
+    // Unsaved changes are asked about first; a forced close cannot wait.
+    if (event.CanVeto() && !MayCloseNow()) {
+        event.Veto();
+        return;
+    }
     // Closing must end the process promptly even during a long operation:
     // queued requests are dropped and the running one ends within its bounded
     // waits before the window goes.

@@ -235,6 +235,23 @@ private:
     // The name of the configuration last loaded; empty before the first load.
     wxString CurrentConfigName() const;
     bool CheckNewConfigName(const wxString& name);
+    // The bodies of New Config and import, once unsaved changes are settled.
+    void CreateNewConfig();
+    void ImportConfig();
+    // Unsaved changes of the job (MainFrameUnsavedChanges.cpp). Asks "Save
+    // changes to NAME?" when the job differs from its file. GoOn: nothing to
+    // save, or Don't Save; the caller goes on now. SavingFirst: the save is
+    // queued and `afterSave` runs once it has written the file. Stay: the
+    // user cancelled.
+    enum class UnsavedChangesAnswer { GoOn, SavingFirst, Stay };
+    UnsavedChangesAnswer AskAboutUnsavedChanges(std::function<void()> afterSave);
+    // Runs `goOn` now, after the save, or never (cancelled).
+    void GoOnUnlessCancelled(const std::function<void()>& goOn);
+    // Whether a close that may be refused can go ahead now.
+    bool MayCloseNow();
+    // The configuration list shows the loaded configuration again.
+    void ShowCurrentConfigName();
+    void OnUserConfigDropDown(wxCommandEvent& event);
     void ShowWarning(const wxString& text);
     void ShowError(const wxString& text);
     // Settings file at start and exit (MainFrameLanguage.cpp).

@@ -6,10 +6,10 @@
 #include "MainFrame.h"
 
 #include "AppPaths.h"
-#include "jobs/ConfigFolder.h"
 #include "ConfirmMessageDialog.h"
 #include "LanguageManager.h"
 #include "ProgramManager.h"
+#include "jobs/ConfigFolder.h"
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -33,6 +33,27 @@ void MainFrame::LoadConfigNames()
     m_comboBoxUserConfig->Clear();
     for (const wxString& name : ListConfigNames(GetConfigDir()))
         m_comboBoxUserConfig->Append(name);
+    // GTK reports a choice from the list only when it differs from the list's
+    // current entry. With no current entry while the list is open, choosing
+    // the shown configuration again is reported too, and reloads it.
+    m_comboBoxUserConfig->Unbind(wxEVT_COMBOBOX_DROPDOWN, &MainFrame::OnUserConfigDropDown, this);
+    m_comboBoxUserConfig->Bind(wxEVT_COMBOBOX_DROPDOWN, &MainFrame::OnUserConfigDropDown, this);
+}
+
+void MainFrame::OnUserConfigDropDown(wxCommandEvent& event)
+{
+    event.Skip();
+    const wxString shown = m_comboBoxUserConfig->GetValue();
+    m_comboBoxUserConfig->SetSelection(wxNOT_FOUND);
+    if (m_comboBoxUserConfig->GetValue() != shown)
+        m_comboBoxUserConfig->ChangeValue(shown);
+}
+
+void MainFrame::ShowCurrentConfigName()
+{
+    const wxString name = CurrentConfigName();
+    if (!m_comboBoxUserConfig->SetStringSelection(name))
+        m_comboBoxUserConfig->ChangeValue(name);
 }
 
 wxString MainFrame::CurrentConfigName() const
@@ -59,7 +80,20 @@ void MainFrame::OnUserConfigSelected(wxCommandEvent& event)
     const wxString name = event.GetString();
     if (name.empty())
         return;
-    Manager().StartLoadProgramConfig(GetConfigDir() + name);
+    // The shown configuration chosen again is loaded again too: its unsaved
+    // changes are asked about like any other.
+    const wxString path = GetConfigDir() + name;
+    const auto load = [this, path] { Manager().StartLoadProgramConfig(path); };
+    switch (AskAboutUnsavedChanges(load)) {
+    case UnsavedChangesAnswer::GoOn:
+        load();
+        break;
+    case UnsavedChangesAnswer::Stay:
+        ShowCurrentConfigName();
+        break;
+    case UnsavedChangesAnswer::SavingFirst:
+        break;
+    }
 }
 
 // True when `name` may become a new file in the configuration folder; shows
@@ -84,6 +118,11 @@ bool MainFrame::CheckNewConfigName(const wxString& name)
 void MainFrame::OnNewConfig(wxCommandEvent& event)
 {
     wxUnusedVar(event);
+    GoOnUnlessCancelled([this] { CreateNewConfig(); });
+}
+
+void MainFrame::CreateNewConfig()
+{
     ConfirmMessageDialog dialog(this, "New Config", "Config Name" + wxString(":"),
                                 ConfirmMessageDialog::InputOnly, m_chooseFile);
     LanguageManager::Instance().ApplyToConfirmDialog(&dialog, kNewConfigDialogKind);
@@ -145,9 +184,19 @@ void MainFrame::OnSaveConfigAs(wxCommandEvent& event)
     choice.title = _("Save As");
     choice.wildcard = "All Files (*.pcf)|*.pcf";
     choice.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
-    const wxString path = ChooseFile(choice);
+    wxString path = ChooseFile(choice);
     if (path.empty())
         return;
+    // A name typed without the extension would make a file that no list or
+    // chooser of configurations shows. The chooser asked about replacing the
+    // name as typed, so a file under the completed name is asked about here.
+    if (!wxFileName(path).GetExt().IsSameAs("pcf", false)) {
+        path += ".pcf";
+        if (wxFileExists(path) &&
+            m_messageBox("The file " + Quoted(path) + " already exists. Replace it?", _("Save As"),
+                         wxYES_NO | wxICON_QUESTION) != wxYES)
+            return;
+    }
     // Queued behind any save still pending, and written away from the GUI
     // thread; the success line comes when the file is written.
     Manager().StartSaveProgramConfigAs(path);
@@ -156,6 +205,11 @@ void MainFrame::OnSaveConfigAs(wxCommandEvent& event)
 void MainFrame::OnSelectConfigFile(wxCommandEvent& event)
 {
     wxUnusedVar(event);
+    GoOnUnlessCancelled([this] { ImportConfig(); });
+}
+
+void MainFrame::ImportConfig()
+{
     const wxString folder = GetConfigDir();
     FileChoice choice;
     choice.parent = this;

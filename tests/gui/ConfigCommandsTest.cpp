@@ -2,15 +2,16 @@
 // bar, confirm dialog and combo box, against the scratch installation.
 
 #include "AppPaths.h"
-#include "jobs/ConfigFolder.h"
+#include "CommandDriver.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "FileContents.h"
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
-#include "jobs/ProgramConfigFile.h"
 #include "ProgramManager.h"
 #include "WindowLookup.h"
+#include "jobs/ConfigFolder.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/aboutdlg.h>
@@ -33,54 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Menu positions: File 0 (New Config, Save Config, Save Config as, -, Exit),
-// View 1 (.., .., -, Clean Output), Help 3 (User Manual, Check, About).
-void PressMenu(size_t menu, size_t position)
-{
-    MainFrame* frame = MainFrame::Instance();
-    ASSERT_NE(frame, nullptr);
-    wxMenuItem* item = frame->GetMenuBar()->GetMenu(menu)->FindItemByPosition(position);
-    ASSERT_NE(item, nullptr);
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void PressTool(const char* toolName)
-{
-    MainFrame* frame = MainFrame::Instance();
-    ASSERT_NE(frame, nullptr);
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(toolName));
-    event.SetEventObject(frame->GetToolBar());
-    frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
-}
-
-// Chooses `name` in the configuration list as a click in its drop-down does.
-void ChooseConfig(const wxString& name)
-{
-    auto* combo = FindControl<wxComboBox>("m_comboBoxUserConfig");
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->FindString(name, true);
-    ASSERT_NE(index, wxNOT_FOUND) << name;
-    combo->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
-    event.SetEventObject(combo);
-    event.SetInt(index);
-    event.SetString(name);
-    combo->GetEventHandler()->ProcessEvent(event);
-}
-
-wxString LogText()
-{
-    auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
-    return log ? log->GetText() : wxString();
-}
-
-bool WaitForLog(const wxString& text, size_t from)
-{
-    return RunEventLoopUntil([&] { return LogText().find(text, from) != wxString::npos; }, 20s);
-}
 
 std::vector<wxString> ListedConfigs()
 {
@@ -271,6 +224,43 @@ TEST_F(ConfigCommandsTest, SaveAsLeavesTheJobsFileAndALaterSaveWritesIt)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(ConfigCommandsTest, SaveAsCompletesANameTypedWithoutTheExtension)
+{
+    Load("qz8n16-demo.pcf");
+    std::ofstream(Outside("taken.pcf")) << "not replaced";
+    struct Case {
+        const char* typed;
+        const char* written; // null: nothing written
+        const char* box;     // empty: none
+    };
+    const Case cases[] = {
+        {"myjob", "myjob.pcf", ""},
+        {"upper.PCF", "upper.PCF", ""},
+        {"dotted.job", "dotted.job.pcf", ""},
+        // The chooser asked about "taken" only; the recorder declines.
+        {"taken", nullptr, "Save As: The file \"%s\" already exists. Replace it?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.clear();
+        m_chosen = Outside(c.typed);
+        const size_t from = LogText().size();
+        PressMenu(0, 2);
+        if (c.written) {
+            ASSERT_TRUE(WaitForLog("Save as config: \"" + Outside(c.written) + "\".", from));
+            EXPECT_EQ(RecordField(Outside(c.written)), m_frame->Manager().Config().ProgramTimes);
+            EXPECT_TRUE(c.written == std::string(c.typed) || !fs::exists(m_outside / c.typed));
+            EXPECT_TRUE(m_boxes.empty());
+        } else {
+            RunEventLoopFor(300ms);
+            EXPECT_EQ(m_boxes,
+                      std::vector<wxString>{wxString::Format(c.box, Outside("taken.pcf"))});
+            EXPECT_EQ(ReadAll(Outside("taken.pcf")), "not replaced");
+            EXPECT_EQ(LogText().find("Save as config:", from), wxString::npos);
+        }
+    }
+}
+
 TEST_F(ConfigCommandsTest, SaveAsThatCannotWriteReportsAnErrorAndNoSuccess)
 {
     Load("qz8n16-demo.pcf");
@@ -297,7 +287,9 @@ TEST_F(ConfigCommandsTest, SaveDuringAPendingLoadWritesTheJobsOwnFile)
 
     // The load is queued; its completion cannot run before the Save is pressed.
     const size_t from = LogText().size();
+    ModalScript dontSave([](wxDialog& dialog) { ClickButton(dialog, "m_buttonDontSave"); });
     ChooseConfig("xyz.pcf");
+    EXPECT_EQ(dontSave.shown, 1);
     PressTool("save_file");
     ASSERT_TRUE(WaitForLog("Save config: \"" + first + "\".", from));
     ASSERT_TRUE(WaitForLog("Open \"" + second + "\" success.", from));
@@ -306,6 +298,8 @@ TEST_F(ConfigCommandsTest, SaveDuringAPendingLoadWritesTheJobsOwnFile)
     EXPECT_EQ(ReadAll(second), secondBefore);
     EXPECT_EQ(m_frame->Manager().ConfigPath(), second);
     EXPECT_NE(m_frame->Manager().Config().ProgramTimes, "11");
+    // The save of the old job says nothing about the job loaded since.
+    EXPECT_FALSE(m_frame->Manager().JobChanged());
     EXPECT_TRUE(m_boxes.empty());
 }
 
