@@ -15,10 +15,11 @@
 // The data rows of an image, a job's Flash or EEPROM data, or a read-back: the
 // bytes of consecutive rows in one buffer, and the rows' addresses and lengths
 // as runs. A large image is millions of rows of one length, each starting where
-// the one before it ended; such rows are held as one run (first address, row
-// length, row count), so a contiguous image costs its bytes and a few runs.
-// Rows of other lengths and rows after a gap start runs of their own. Texts are
-// made only when something asks for them.
+// the one before it ended; such rows are held as one run (its first row, first
+// address and where its bytes begin; length and count follow from the next
+// run), so a contiguous image costs its bytes and a few runs. Rows of other
+// lengths and rows after a gap start runs of their own. Texts are made only
+// when something asks for them.
 //
 // Rows from files and from the user are not always canonical ("0x%08X"
 // addresses, "%02X" bytes): a byte typed "ab", an address written without
