@@ -64,28 +64,44 @@ constexpr UpperDigitValues kUpperDigitValues;
 
 // ---- RowList ------------------------------------------------------------------
 
-size_t RowList::RunOf(size_t row) const
-{
-    // Rows that are each a run of their own (an image full of gaps) need no
-    // search.
-    if (m_runs.size() == size() + 1)
-        return row;
-    const auto after =
-        std::upper_bound(m_runs.begin(), m_runs.end() - 1, row,
-                         [](size_t wanted, const Run& run) { return wanted < run.firstRow; });
-    return static_cast<size_t>(after - m_runs.begin()) - 1;
-}
-
 RowList::RowPlace RowList::Place(size_t row) const
 {
-    const size_t index = RunOf(row);
-    const Run& run = m_runs[index];
-    const Run& next = m_runs[index + 1];
-    const size_t rows = next.firstRow - run.firstRow;
-    const size_t bytes = next.begin - run.begin;
+    size_t run = row;
+    size_t firstRow = row;
+    size_t rows = 1;
+    // Rows that are each a run of their own (an image full of gaps) need no
+    // search: the row is the run.
+    if (m_longRuns.size() > 1) {
+        const auto after = std::upper_bound(
+            m_longRuns.begin(), m_longRuns.end() - 1, row,
+            [](size_t wanted, const LongRun& longRun) { return wanted < longRun.firstRow; });
+        if (after != m_longRuns.begin()) {
+            const LongRun& found = *(after - 1);
+            const LongRun& next = *after;
+            // The rows up to the next long run are this run's and those of
+            // the one-row runs between them.
+            const size_t longRows = next.firstRow - found.firstRow - (next.run - found.run - 1);
+            if (row < found.firstRow + longRows) {
+                run = found.run;
+                firstRow = found.firstRow;
+                rows = longRows;
+            } else {
+                run = found.run + 1 + (row - found.firstRow - longRows);
+            }
+        }
+    }
+    const size_t begin = RunBegin(run);
+    const size_t bytes = m_runs[run].end - begin;
     const size_t length = rows == 1 ? bytes : bytes / rows;
-    const size_t offset = (row - run.firstRow) * length;
-    return {run.address + static_cast<uint32_t>(offset), run.begin + offset, length};
+    const size_t offset = (row - firstRow) * length;
+    return {m_runs[run].address + static_cast<uint32_t>(offset), begin + offset, length};
+}
+
+size_t RowList::LastRunRows() const
+{
+    if (m_longRuns.size() > 1 && m_longRuns[m_longRuns.size() - 2].run + 1 == m_runs.size())
+        return size() - m_longRuns[m_longRuns.size() - 2].firstRow;
+    return m_runs.empty() ? 0 : 1;
 }
 
 const RowList::KeptTexts* RowList::FindKept(size_t row) const
@@ -164,7 +180,16 @@ bool operator==(const RowList& a, const RowList& b)
     if (a.size() != b.size() || a.m_bytes != b.m_bytes || a.m_kept.size() != b.m_kept.size())
         return false;
     // Lists built the same way hold the same runs; otherwise the rows say.
-    if (a.m_runs != b.m_runs) {
+    const auto sameEntry = [](const RowList::Entry& x, const RowList::Entry& y) {
+        return x.address == y.address && x.end == y.end;
+    };
+    const auto sameLongRun = [](const RowList::LongRun& x, const RowList::LongRun& y) {
+        return x.run == y.run && x.firstRow == y.firstRow;
+    };
+    if (!std::equal(a.m_runs.begin(), a.m_runs.end(), b.m_runs.begin(), b.m_runs.end(),
+                    sameEntry) ||
+        !std::equal(a.m_longRuns.begin(), a.m_longRuns.end(), b.m_longRuns.begin(),
+                    b.m_longRuns.end(), sameLongRun)) {
         for (size_t row = 0; row < a.size(); ++row) {
             const RowList::RowPlace x = a.Place(row);
             const RowList::RowPlace y = b.Place(row);
@@ -191,7 +216,7 @@ void RowListBuilder::Reserve(size_t rows, size_t bytes)
     // Rows of an image mostly continue a run; runs beyond these come as they
     // are needed.
     constexpr size_t kRunsUpFront = 4096;
-    m_list->m_runs.reserve(std::min(rows, kRunsUpFront) + 1);
+    m_list->m_runs.reserve(std::min(rows, kRunsUpFront));
     m_list->m_bytes.reserve(bytes);
 }
 
@@ -199,39 +224,45 @@ void RowListBuilder::AddRowsOfLength(uint32_t address, size_t length, size_t cou
 {
     if (count == 0)
         return;
-    std::vector<RowList::Run>& runs = m_list->m_runs;
-    const RowList::Run closing = runs.back();
-    const uint64_t end = closing.begin + static_cast<uint64_t>(length) * count;
-    const uint64_t rowCount = closing.firstRow + static_cast<uint64_t>(count);
+    RowList& list = *m_list;
+    const size_t begin = list.RowsEnd();
+    const uint64_t end = begin + static_cast<uint64_t>(length) * count;
+    const uint64_t rowCount = list.size() + static_cast<uint64_t>(count);
     // Row ends and row numbers are 32-bit: four gigabytes of data is far
     // beyond any image the address limit allows.
     wxCHECK_RET(end <= std::numeric_limits<uint32_t>::max() &&
                     rowCount < std::numeric_limits<uint32_t>::max(),
                 "a row list holds less than 4 GiB and 4 G rows");
-    wxCHECK_RET(end <= m_list->m_bytes.size(), "a row's bytes are in the buffer");
+    wxCHECK_RET(end <= list.m_bytes.size(), "a row's bytes are in the buffer");
 
-    bool continues = false;
-    if (runs.size() >= 2) {
+    RowList::LongRun& closing = list.m_longRuns.back();
+    if (!list.m_runs.empty()) {
         // The last run's rows have this length and the last of them ends
         // where these begin.
-        const RowList::Run& last = runs[runs.size() - 2];
-        const uint64_t lastBytes = closing.begin - last.begin;
-        continues = uint64_t{closing.firstRow - last.firstRow} * length == lastBytes &&
-                    last.address + lastBytes == address;
+        const RowList::Entry& last = list.m_runs.back();
+        const size_t lastRows = list.LastRunRows();
+        const uint64_t lastBytes = last.end - list.RunBegin(list.m_runs.size() - 1);
+        if (uint64_t{lastRows} * length == lastBytes && last.address + lastBytes == address) {
+            list.m_runs.back().end = static_cast<uint32_t>(end);
+            const RowList::LongRun grown{closing.run - 1,
+                                         static_cast<uint32_t>(list.size() - lastRows)};
+            closing.firstRow = static_cast<uint32_t>(rowCount);
+            if (lastRows == 1)
+                list.m_longRuns.insert(list.m_longRuns.end() - 1, grown);
+            return;
+        }
     }
-    if (!continues) {
-        runs.back().address = address;
-        runs.push_back(closing);
-        runs.back().address = 0;
-    }
-    runs.back().firstRow = static_cast<uint32_t>(rowCount);
-    runs.back().begin = static_cast<uint32_t>(end);
+    list.m_runs.push_back({address, static_cast<uint32_t>(end)});
+    const RowList::LongRun started{closing.run, closing.firstRow};
+    closing.run += 1;
+    closing.firstRow = static_cast<uint32_t>(rowCount);
+    if (count > 1)
+        list.m_longRuns.insert(list.m_longRuns.end() - 1, started);
 }
 
 void RowListBuilder::CloseRow(uint32_t address)
 {
-    const size_t begin = m_list->m_runs.back().begin;
-    AddRowsOfLength(address, m_list->m_bytes.size() - begin, 1);
+    AddRowsOfLength(address, m_list->m_bytes.size() - m_list->RowsEnd(), 1);
 }
 
 void RowListBuilder::AddRow(uint32_t address, const uint8_t* values, size_t length)
@@ -327,7 +358,7 @@ void RowListBuilder::AppendRawBytes(const uint8_t* bytes, size_t count)
 void RowListBuilder::AddRowsOverRawBytes(uint32_t address, size_t rowLength)
 {
     wxCHECK_RET(rowLength > 0, "rows hold at least one byte");
-    const size_t raw = m_list->m_bytes.size() - m_list->m_runs.back().begin;
+    const size_t raw = m_list->m_bytes.size() - m_list->RowsEnd();
     const size_t whole = raw / rowLength;
     AddRowsOfLength(address, rowLength, whole);
     if (raw % rowLength != 0)
@@ -337,7 +368,7 @@ void RowListBuilder::AddRowsOverRawBytes(uint32_t address, size_t rowLength)
 void RowListBuilder::TrimRawBytes(size_t count)
 {
     std::vector<uint8_t>& buffer = m_list->m_bytes;
-    const size_t rowsEnd = m_list->m_runs.back().begin;
+    const size_t rowsEnd = m_list->RowsEnd();
     wxCHECK_RET(count <= buffer.size() - rowsEnd, "only bytes not yet in a row are given back");
     buffer.resize(buffer.size() - count);
 }
@@ -354,16 +385,20 @@ void RowListBuilder::DropLastRow()
     const size_t length = m_list->Length(row);
     if (!m_list->m_kept.empty() && m_list->m_kept.back().row == row)
         m_list->m_kept.pop_back();
-    std::vector<RowList::Run>& runs = m_list->m_runs;
-    if (runs[runs.size() - 2].firstRow == row) {
-        // The row was a run of its own: that run closes the list now.
-        runs.pop_back();
-        runs.back().address = 0;
+    RowList& list = *m_list;
+    const size_t lastRows = list.LastRunRows();
+    RowList::LongRun& closing = list.m_longRuns.back();
+    closing.firstRow -= 1;
+    if (lastRows == 1) {
+        list.m_runs.pop_back();
+        closing.run -= 1;
     } else {
-        runs.back().firstRow -= 1;
-        runs.back().begin -= static_cast<uint32_t>(length);
+        list.m_runs.back().end -= static_cast<uint32_t>(length);
+        // A run left with one row is a run like any other one-row run.
+        if (lastRows == 2)
+            list.m_longRuns.erase(list.m_longRuns.end() - 2);
     }
-    m_list->m_bytes.resize(runs.back().begin);
+    list.m_bytes.resize(list.RowsEnd());
 }
 
 void RowListBuilder::Adopt(std::vector<uint8_t>&& bytes, std::vector<RowList::Entry>&& rows)

@@ -15,11 +15,10 @@
 // The data rows of an image, a job's Flash or EEPROM data, or a read-back: the
 // bytes of consecutive rows in one buffer, and the rows' addresses and lengths
 // as runs. A large image is millions of rows of one length, each starting where
-// the one before it ended; such rows are held as one run (its first row, first
-// address and where its bytes begin; length and count follow from the next
-// run), so a contiguous image costs its bytes and a few runs. Rows of other
-// lengths and rows after a gap start runs of their own. Texts are made only
-// when something asks for them.
+// the one before it ended; such rows are held as one run (an address and where
+// its bytes end, and where it starts among the rows), so a contiguous image
+// costs its bytes and a few runs. Rows of other lengths and rows after a gap
+// are runs of their own, an address and an end as a row always was.
 //
 // Rows from files and from the user are not always canonical ("0x%08X"
 // addresses, "%02X" bytes): a byte typed "ab", an address written without
@@ -31,12 +30,12 @@
 // change builds a new list (RowListBuilder).
 class RowList {
 public:
-    size_t size() const { return m_runs.back().firstRow; }
+    size_t size() const { return m_longRuns.back().firstRow; }
     bool empty() const { return size() == 0; }
     // Bytes of all rows together.
     size_t ByteCount() const { return m_bytes.size(); }
     // How many runs hold the rows: what the rows cost beside their bytes.
-    size_t RunCount() const { return m_runs.size() - 1; }
+    size_t RunCount() const { return m_runs.size(); }
 
     size_t Length(size_t row) const { return Place(row).length; }
     // The row's byte values. A byte whose text was kept (IsKeptByte) holds 0
@@ -72,19 +71,12 @@ public:
 private:
     friend class RowListBuilder;
 
-    // Rows of one length from `firstRow` up to the next run's first row, the
-    // first at `address` with its bytes at `begin`, each following the one
-    // before it in addresses and in the buffer. The row length is the run's
-    // bytes over its rows, so three numbers describe any number of rows.
-    struct Run {
+    // Where runs of more than one row start: the run and its first row. The
+    // runs between two of them are one row each, so their rows follow from
+    // the count of runs. Images have a few of these, rows full of gaps none.
+    struct LongRun {
+        uint32_t run;
         uint32_t firstRow;
-        uint32_t address;
-        uint32_t begin;
-        friend bool operator==(const Run& a, const Run& b)
-        {
-            return a.firstRow == b.firstRow && a.address == b.address && a.begin == b.begin;
-        }
-        friend bool operator!=(const Run& a, const Run& b) { return !(a == b); }
     };
     struct RowPlace {
         uint32_t address;
@@ -101,15 +93,21 @@ private:
         std::vector<std::pair<uint32_t, ByteText>> bytes;
     };
 
-    // The run holding the row: a binary search over the runs.
-    size_t RunOf(size_t row) const;
+    // Where the row lies: a binary search over the long runs.
     RowPlace Place(size_t row) const;
+    size_t RunBegin(size_t run) const { return run == 0 ? 0 : m_runs[run - 1].end; }
+    size_t RowsEnd() const { return m_runs.empty() ? 0 : m_runs.back().end; }
+    // Rows in the last run.
+    size_t LastRunRows() const;
     const KeptTexts* FindKept(size_t row) const;
 
     std::vector<uint8_t> m_bytes;
-    // In row order, closed by a run without rows whose first row is the row
-    // count and whose begin is where the rows' bytes end (its address is 0).
-    std::vector<Run> m_runs{Run{0, 0, 0}};
+    // Rows of one length, each following the one before it in addresses and
+    // in the buffer: the first row's address and where the run's bytes end.
+    // A run's row length is its bytes over its rows.
+    std::vector<Entry> m_runs;
+    // In run order, closed by the run count and the row count.
+    std::vector<LongRun> m_longRuns{LongRun{0, 0}};
     // Sorted by row; empty for images.
     std::vector<KeptTexts> m_kept;
 };

@@ -115,6 +115,9 @@ TEST(RowList, RowsComeBackFromTheRunsThatHoldThem)
          {{0xFFFFFFE0, 16}, {0xFFFFFFF0, 16}, {0, 16}},
          2},
         {"every row a run of its own", {{0, 1}, {2, 1}, {4, 1}, {6, 2}}, 4},
+        {"one-row runs between longer ones",
+         {{0, 16}, {16, 16}, {0x100, 8}, {0x200, 4}, {0x300, 16}, {0x310, 16}, {0x320, 16}},
+         4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
