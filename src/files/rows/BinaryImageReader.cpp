@@ -3,6 +3,7 @@
 #include "rows/ImageFileStream.h"
 
 #include <algorithm>
+#include <vector>
 
 BinaryImageReader::BinaryImageReader(uint64_t addressLimit) : m_addressLimit(addressLimit) {}
 
@@ -17,23 +18,19 @@ ImageReadResult BinaryImageReader::Read(const wxString& path, RowListBuilder& ro
     }
     const uint64_t readable = m_addressLimit + 1;
     const auto expected = static_cast<size_t>(std::min(stream.SizeHint(), readable));
-    rows.Reserve(rows.size() + expected / kBytesPerLine + 1, rows.ByteCount() + expected + 1);
+    rows.Reserve(rows.size() + expected / kBytesPerLine + 2, rows.ByteCount() + expected);
 
-    // The file is read straight into the row list's buffer, then cut into
-    // rows: no byte is copied on the way.
-    constexpr size_t kPiece = 1024 * 1024;
+    // Read piece by piece into the reserved buffer: its bytes are written
+    // once, by the copy, never cleared first. A piece small enough to stay
+    // in the cache costs less than the clearing would.
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<char> piece(kPiece);
     const size_t firstNewRow = rows.size();
     uint64_t offset = 0;
     while (offset < readable) {
-        // Within the size the file had when opened, ask for no more than the
-        // reserved room holds (plus one byte to see the end), so the buffer
-        // never moves.
-        const uint64_t hinted = offset <= expected ? expected - offset + 1 : kPiece;
-        const auto wanted =
-            static_cast<size_t>(std::min({uint64_t{kPiece}, readable - offset, hinted}));
-        uint8_t* piece = rows.AppendRawBytes(wanted);
-        const size_t read = stream.Read(reinterpret_cast<char*>(piece), wanted);
-        rows.TrimRawBytes(wanted - read);
+        const auto wanted = static_cast<size_t>(std::min(uint64_t{kPiece}, readable - offset));
+        const size_t read = stream.Read(piece.data(), wanted);
+        rows.AppendRawBytes(reinterpret_cast<const uint8_t*>(piece.data()), read);
         offset += read;
         if (read < wanted)
             break;

@@ -57,10 +57,11 @@ int DecodeByte(const char* digits)
     return (high | low) < 0 ? -1 : (high << 4) | low;
 }
 
-// Each record takes at least the shortest record's characters and each data
-// byte two, so the file's size bounds the rows and bytes. Reserving that much
-// up front means the row list never grows by copying itself; the part never
-// used is address space the system does not back with memory.
+// Each data byte takes two characters of the file, so half the file's size
+// bounds the bytes. Reserving that much up front means the byte buffer never
+// grows by copying itself; the part never used is address space the system
+// does not back with memory. Rows mostly continue a run and need no room of
+// their own.
 void ReserveForFile(RowListBuilder& rows, uint64_t fileSize)
 {
     const auto size = static_cast<size_t>(fileSize);

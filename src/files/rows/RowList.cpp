@@ -64,6 +64,46 @@ constexpr UpperDigitValues kUpperDigitValues;
 
 // ---- RowList ------------------------------------------------------------------
 
+RowList::RowPlace RowList::Place(size_t row) const
+{
+    size_t run = row;
+    size_t firstRow = row;
+    size_t rows = 1;
+    // Rows that are each a run of their own (an image full of gaps) need no
+    // search: the row is the run.
+    if (m_longRuns.size() > 1) {
+        const auto after = std::upper_bound(
+            m_longRuns.begin(), m_longRuns.end() - 1, row,
+            [](size_t wanted, const LongRun& longRun) { return wanted < longRun.firstRow; });
+        if (after != m_longRuns.begin()) {
+            const LongRun& found = *(after - 1);
+            const LongRun& next = *after;
+            // The rows up to the next long run are this run's and those of
+            // the one-row runs between them.
+            const size_t longRows = next.firstRow - found.firstRow - (next.run - found.run - 1);
+            if (row < found.firstRow + longRows) {
+                run = found.run;
+                firstRow = found.firstRow;
+                rows = longRows;
+            } else {
+                run = found.run + 1 + (row - found.firstRow - longRows);
+            }
+        }
+    }
+    const size_t begin = RunBegin(run);
+    const size_t bytes = m_runs[run].end - begin;
+    const size_t length = rows == 1 ? bytes : bytes / rows;
+    const size_t offset = (row - firstRow) * length;
+    return {m_runs[run].address + static_cast<uint32_t>(offset), begin + offset, length};
+}
+
+size_t RowList::LastRunRows() const
+{
+    if (m_longRuns.size() > 1 && m_longRuns[m_longRuns.size() - 2].run + 1 == m_runs.size())
+        return size() - m_longRuns[m_longRuns.size() - 2].firstRow;
+    return m_runs.empty() ? 0 : 1;
+}
+
 const RowList::KeptTexts* RowList::FindKept(size_t row) const
 {
     if (m_kept.empty())
@@ -137,12 +177,26 @@ ShapeData RowList::Row(size_t row) const
 
 bool operator==(const RowList& a, const RowList& b)
 {
-    if (a.m_rows.size() != b.m_rows.size() || a.m_bytes != b.m_bytes ||
-        a.m_kept.size() != b.m_kept.size())
+    if (a.size() != b.size() || a.m_bytes != b.m_bytes || a.m_kept.size() != b.m_kept.size())
         return false;
-    for (size_t i = 0; i < a.m_rows.size(); ++i)
-        if (a.m_rows[i].address != b.m_rows[i].address || a.m_rows[i].end != b.m_rows[i].end)
-            return false;
+    // Lists built the same way hold the same runs; otherwise the rows say.
+    const auto sameEntry = [](const RowList::Entry& x, const RowList::Entry& y) {
+        return x.address == y.address && x.end == y.end;
+    };
+    const auto sameLongRun = [](const RowList::LongRun& x, const RowList::LongRun& y) {
+        return x.run == y.run && x.firstRow == y.firstRow;
+    };
+    if (!std::equal(a.m_runs.begin(), a.m_runs.end(), b.m_runs.begin(), b.m_runs.end(),
+                    sameEntry) ||
+        !std::equal(a.m_longRuns.begin(), a.m_longRuns.end(), b.m_longRuns.begin(),
+                    b.m_longRuns.end(), sameLongRun)) {
+        for (size_t row = 0; row < a.size(); ++row) {
+            const RowList::RowPlace x = a.Place(row);
+            const RowList::RowPlace y = b.Place(row);
+            if (x.address != y.address || x.length != y.length)
+                return false;
+        }
+    }
     for (size_t i = 0; i < a.m_kept.size(); ++i) {
         const RowList::KeptTexts& x = a.m_kept[i];
         const RowList::KeptTexts& y = b.m_kept[i];
@@ -159,17 +213,56 @@ RowListBuilder::RowListBuilder() : m_list(std::make_shared<RowList>()) {}
 
 void RowListBuilder::Reserve(size_t rows, size_t bytes)
 {
-    m_list->m_rows.reserve(rows);
+    // Rows of an image mostly continue a run; runs beyond these come as they
+    // are needed.
+    constexpr size_t kRunsUpFront = 4096;
+    m_list->m_runs.reserve(std::min(rows, kRunsUpFront));
     m_list->m_bytes.reserve(bytes);
+}
+
+void RowListBuilder::AddRowsOfLength(uint32_t address, size_t length, size_t count)
+{
+    if (count == 0)
+        return;
+    RowList& list = *m_list;
+    const size_t begin = list.RowsEnd();
+    const uint64_t end = begin + static_cast<uint64_t>(length) * count;
+    const uint64_t rowCount = list.size() + static_cast<uint64_t>(count);
+    // Row ends and row numbers are 32-bit: four gigabytes of data is far
+    // beyond any image the address limit allows.
+    wxCHECK_RET(end <= std::numeric_limits<uint32_t>::max() &&
+                    rowCount < std::numeric_limits<uint32_t>::max(),
+                "a row list holds less than 4 GiB and 4 G rows");
+    wxCHECK_RET(end <= list.m_bytes.size(), "a row's bytes are in the buffer");
+
+    RowList::LongRun& closing = list.m_longRuns.back();
+    if (!list.m_runs.empty()) {
+        // The last run's rows have this length and the last of them ends
+        // where these begin.
+        const RowList::Entry& last = list.m_runs.back();
+        const size_t lastRows = list.LastRunRows();
+        const uint64_t lastBytes = last.end - list.RunBegin(list.m_runs.size() - 1);
+        if (uint64_t{lastRows} * length == lastBytes && last.address + lastBytes == address) {
+            list.m_runs.back().end = static_cast<uint32_t>(end);
+            const RowList::LongRun grown{closing.run - 1,
+                                         static_cast<uint32_t>(list.size() - lastRows)};
+            closing.firstRow = static_cast<uint32_t>(rowCount);
+            if (lastRows == 1)
+                list.m_longRuns.insert(list.m_longRuns.end() - 1, grown);
+            return;
+        }
+    }
+    list.m_runs.push_back({address, static_cast<uint32_t>(end)});
+    const RowList::LongRun started{closing.run, closing.firstRow};
+    closing.run += 1;
+    closing.firstRow = static_cast<uint32_t>(rowCount);
+    if (count > 1)
+        list.m_longRuns.insert(list.m_longRuns.end() - 1, started);
 }
 
 void RowListBuilder::CloseRow(uint32_t address)
 {
-    // Row ends are 32-bit: four gigabytes of data is far beyond any image the
-    // address limit allows.
-    wxCHECK_RET(m_list->m_bytes.size() <= std::numeric_limits<uint32_t>::max(),
-                "a row list holds less than 4 GiB");
-    m_list->m_rows.push_back({address, static_cast<uint32_t>(m_list->m_bytes.size())});
+    AddRowsOfLength(address, m_list->m_bytes.size() - m_list->RowsEnd(), 1);
 }
 
 void RowListBuilder::AddRow(uint32_t address, const uint8_t* values, size_t length)
@@ -191,7 +284,7 @@ RowList::KeptTexts& RowListBuilder::KeptFor(size_t row)
 
 void RowListBuilder::AddTextRow(std::string_view address, const ByteText* bytes, size_t count)
 {
-    const size_t row = m_list->m_rows.size();
+    const size_t row = m_list->size();
     uint32_t value = 0;
     if (!CanonicalAddress(address, value)) {
         RowList::KeptTexts& kept = KeptFor(row);
@@ -209,7 +302,7 @@ void RowListBuilder::AddTextRow(std::string_view address, const ByteText* bytes,
 
 void RowListBuilder::AddTextRow(std::string_view address, std::string_view joinedBytes)
 {
-    const size_t row = m_list->m_rows.size();
+    const size_t row = m_list->size();
     uint32_t value = 0;
     if (!CanonicalAddress(address, value)) {
         RowList::KeptTexts& kept = KeptFor(row);
@@ -256,25 +349,26 @@ uint8_t* RowListBuilder::AppendRawBytes(size_t count)
     return buffer.data() + at;
 }
 
+void RowListBuilder::AppendRawBytes(const uint8_t* bytes, size_t count)
+{
+    if (count > 0)
+        m_list->m_bytes.insert(m_list->m_bytes.end(), bytes, bytes + count);
+}
+
 void RowListBuilder::AddRowsOverRawBytes(uint32_t address, size_t rowLength)
 {
     wxCHECK_RET(rowLength > 0, "rows hold at least one byte");
-    const size_t total = m_list->m_bytes.size();
-    size_t begin = m_list->m_rows.empty() ? 0 : m_list->m_rows.back().end;
-    while (begin < total) {
-        const size_t end = std::min(total, begin + rowLength);
-        wxCHECK_RET(end <= std::numeric_limits<uint32_t>::max(),
-                    "a row list holds less than 4 GiB");
-        m_list->m_rows.push_back({address, static_cast<uint32_t>(end)});
-        address += static_cast<uint32_t>(end - begin);
-        begin = end;
-    }
+    const size_t raw = m_list->m_bytes.size() - m_list->RowsEnd();
+    const size_t whole = raw / rowLength;
+    AddRowsOfLength(address, rowLength, whole);
+    if (raw % rowLength != 0)
+        AddRowsOfLength(address + static_cast<uint32_t>(whole * rowLength), raw % rowLength, 1);
 }
 
 void RowListBuilder::TrimRawBytes(size_t count)
 {
     std::vector<uint8_t>& buffer = m_list->m_bytes;
-    const size_t rowsEnd = m_list->m_rows.empty() ? 0 : m_list->m_rows.back().end;
+    const size_t rowsEnd = m_list->RowsEnd();
     wxCHECK_RET(count <= buffer.size() - rowsEnd, "only bytes not yet in a row are given back");
     buffer.resize(buffer.size() - count);
 }
@@ -287,25 +381,43 @@ size_t RowListBuilder::LastRowLength() const
 void RowListBuilder::DropLastRow()
 {
     wxCHECK_RET(!m_list->empty(), "there is a row to drop");
-    std::vector<RowList::Entry>& rows = m_list->m_rows;
-    const size_t row = rows.size() - 1;
+    const size_t row = m_list->size() - 1;
+    const size_t length = m_list->Length(row);
     if (!m_list->m_kept.empty() && m_list->m_kept.back().row == row)
         m_list->m_kept.pop_back();
-    rows.pop_back();
-    m_list->m_bytes.resize(rows.empty() ? 0 : rows.back().end);
+    RowList& list = *m_list;
+    const size_t lastRows = list.LastRunRows();
+    RowList::LongRun& closing = list.m_longRuns.back();
+    closing.firstRow -= 1;
+    if (lastRows == 1) {
+        list.m_runs.pop_back();
+        closing.run -= 1;
+    } else {
+        list.m_runs.back().end -= static_cast<uint32_t>(length);
+        // A run left with one row is a run like any other one-row run.
+        if (lastRows == 2)
+            list.m_longRuns.erase(list.m_longRuns.end() - 2);
+    }
+    list.m_bytes.resize(list.RowsEnd());
 }
 
 void RowListBuilder::Adopt(std::vector<uint8_t>&& bytes, std::vector<RowList::Entry>&& rows)
 {
+    // Taken, so that the caller's row table is gone once the runs are made.
+    const std::vector<RowList::Entry> entries = std::move(rows);
     uint32_t end = 0;
-    for (const RowList::Entry& row : rows) {
+    for (const RowList::Entry& row : entries) {
         wxCHECK_RET(row.end >= end, "rows follow one another in the buffer");
         end = row.end;
     }
     wxCHECK_RET(end == bytes.size(), "the last row ends with the buffer");
     m_list = std::make_shared<RowList>();
     m_list->m_bytes = std::move(bytes);
-    m_list->m_rows = std::move(rows);
+    uint32_t begin = 0;
+    for (const RowList::Entry& row : entries) {
+        AddRowsOfLength(row.address, row.end - begin, 1);
+        begin = row.end;
+    }
 }
 
 std::shared_ptr<const RowList> RowListBuilder::Build()

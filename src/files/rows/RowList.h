@@ -13,9 +13,12 @@
 #include <vector>
 
 // The data rows of an image, a job's Flash or EEPROM data, or a read-back: the
-// bytes of consecutive rows in one buffer, each row an address and the end of
-// its bytes. A large image is millions of rows, so nothing per row lives on the
-// heap and texts are made only when something asks for them.
+// bytes of consecutive rows in one buffer, and the rows' addresses and lengths
+// as runs. A large image is millions of rows of one length, each starting where
+// the one before it ended; such rows are held as one run (an address and where
+// its bytes end, and where it starts among the rows), so a contiguous image
+// costs its bytes and a few runs. Rows of other lengths and rows after a gap
+// are runs of their own, an address and an end as a row always was.
 //
 // Rows from files and from the user are not always canonical ("0x%08X"
 // addresses, "%02X" bytes): a byte typed "ab", an address written without
@@ -27,17 +30,19 @@
 // change builds a new list (RowListBuilder).
 class RowList {
 public:
-    size_t size() const { return m_rows.size(); }
-    bool empty() const { return m_rows.empty(); }
+    size_t size() const { return m_longRuns.back().firstRow; }
+    bool empty() const { return size() == 0; }
     // Bytes of all rows together.
     size_t ByteCount() const { return m_bytes.size(); }
+    // How many runs hold the rows: what the rows cost beside their bytes.
+    size_t RunCount() const { return m_runs.size(); }
 
-    size_t Length(size_t row) const { return End(row) - Begin(row); }
+    size_t Length(size_t row) const { return Place(row).length; }
     // The row's byte values. A byte whose text was kept (IsKeptByte) holds 0
-    // here: its text is what it is.
-    const uint8_t* Values(size_t row) const { return m_bytes.data() + Begin(row); }
+    // here: its text is what it is. The rows' bytes follow one another.
+    const uint8_t* Values(size_t row) const { return m_bytes.data() + Place(row).begin; }
     // The row's address value when its address text is canonical.
-    uint32_t Address(size_t row) const { return m_rows[row].address; }
+    uint32_t Address(size_t row) const { return Place(row).address; }
     // Null when the address text is the canonical "0x%08X" of Address().
     const std::string* KeptAddress(size_t row) const;
     bool IsKeptByte(size_t row, size_t index) const;
@@ -55,15 +60,29 @@ public:
     friend bool operator==(const RowList& a, const RowList& b);
     friend bool operator!=(const RowList& a, const RowList& b) { return !(a == b); }
 
+    // One row as a caller lays rows out (RowListBuilder::Adopt).
     struct Entry {
         uint32_t address;
-        // One past the row's last byte in m_bytes; the row begins where the one
-        // before it ends.
+        // One past the row's last byte in the buffer; the row begins where the
+        // one before it ends.
         uint32_t end;
     };
 
 private:
     friend class RowListBuilder;
+
+    // Where runs of more than one row start: the run and its first row. The
+    // runs between two of them are one row each, so their rows follow from
+    // the count of runs. Images have a few of these, rows full of gaps none.
+    struct LongRun {
+        uint32_t run;
+        uint32_t firstRow;
+    };
+    struct RowPlace {
+        uint32_t address;
+        size_t begin;
+        size_t length;
+    };
 
     // The texts of one row that are not canonical.
     struct KeptTexts {
@@ -74,12 +93,21 @@ private:
         std::vector<std::pair<uint32_t, ByteText>> bytes;
     };
 
-    size_t Begin(size_t row) const { return row == 0 ? 0 : m_rows[row - 1].end; }
-    size_t End(size_t row) const { return m_rows[row].end; }
+    // Where the row lies: a binary search over the long runs.
+    RowPlace Place(size_t row) const;
+    size_t RunBegin(size_t run) const { return run == 0 ? 0 : m_runs[run - 1].end; }
+    size_t RowsEnd() const { return m_runs.empty() ? 0 : m_runs.back().end; }
+    // Rows in the last run.
+    size_t LastRunRows() const;
     const KeptTexts* FindKept(size_t row) const;
 
     std::vector<uint8_t> m_bytes;
-    std::vector<Entry> m_rows;
+    // Rows of one length, each following the one before it in addresses and
+    // in the buffer: the first row's address and where the run's bytes end.
+    // A run's row length is its bytes over its rows.
+    std::vector<Entry> m_runs;
+    // In run order, closed by the run count and the row count.
+    std::vector<LongRun> m_longRuns{LongRun{0, 0}};
     // Sorted by row; empty for images.
     std::vector<KeptTexts> m_kept;
 };
@@ -106,9 +134,12 @@ public:
     // The address and bytes of a ShapeData; its other fields are not held.
     void AddRow(const ShapeData& row);
 
-    // Bulk bytes for rows not yet made (a binary file read straight into the
-    // buffer): extends the buffer by `count` and answers where they go.
+    // Bulk bytes for rows not yet made (a block read back from the box):
+    // extends the buffer by `count` and answers where they go.
     uint8_t* AppendRawBytes(size_t count);
+    // The same with the bytes given (a file read piece by piece into the
+    // reserved buffer): no byte is written twice.
+    void AppendRawBytes(const uint8_t* bytes, size_t count);
     // Cuts the bytes appended since the last row into rows of `rowLength`,
     // the first at `address`; the last may be shorter.
     void AddRowsOverRawBytes(uint32_t address, size_t rowLength);
@@ -120,13 +151,18 @@ public:
     // Rows laid out by the caller (a file that names its rows in another
     // order than theirs is read into buffers of its own): the bytes of all
     // rows in row order and each row's address and end. Replaces what was
-    // built so far; the buffers are taken, not copied.
+    // built so far; the bytes are taken, not copied, and the rows become runs.
     void Adopt(std::vector<uint8_t>&& bytes, std::vector<RowList::Entry>&& rows);
 
     std::shared_ptr<const RowList> Build();
 
 private:
+    // A row of the bytes appended since the last row.
     void CloseRow(uint32_t address);
+    // `count` rows of `length` bytes each, the first at `address`, over the
+    // next bytes of the buffer: they lengthen the last run when they continue
+    // it, or start a run.
+    void AddRowsOfLength(uint32_t address, size_t length, size_t count);
     RowList::KeptTexts& KeptFor(size_t row);
 
     std::shared_ptr<RowList> m_list;

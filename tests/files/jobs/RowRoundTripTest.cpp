@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,14 @@ const char kJobText[] = R"({
 	}
 }
 )";
+
+ShapeData MakeLine(const std::string& address, std::vector<ByteText> bytes)
+{
+    ShapeData line;
+    line.address = address;
+    line.bytes = std::move(bytes);
+    return line;
+}
 
 // Saves the record with one flag flipped and then as it was, so the file is
 // written twice from the rows and ends with the record's own values.
@@ -120,6 +130,88 @@ TEST(RowRoundTrip, AnImageGoesIntoAJobAndComesBackByteForByte)
     EXPECT_EQ(again.GetRecord().ProgramFlashData, image.GetRows());
     RewriteThroughTheRows(again, again.GetRecord());
     EXPECT_EQ(scratch.Read("job.pcf"), written);
+}
+
+// Counting bytes from `first`, as many as asked.
+std::vector<uint8_t> Counting(size_t count, unsigned first)
+{
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(first + i);
+    return bytes;
+}
+
+// Images held as runs of rows, and rows with texts the user typed, through a
+// job file and back: the same rows in the same runs, and a second save
+// writes the same bytes.
+TEST(RowRoundTrip, RunsOfRowsComeBackThroughAJob)
+{
+    const ScratchFolder scratch;
+    const struct {
+        const char* what;
+        const char* fileName;
+        std::string file;
+        std::vector<ShapeData> typed; // when there is no image file
+        size_t runs;
+    } cases[] = {
+        {"a contiguous image across a 64 KiB boundary",
+         "across.hex",
+         Record(4, 0, {0x08, 0x00}) + Record(0, 0xFFE0, Counting(16, 0)) +
+             Record(0, 0xFFF0, Counting(16, 16)) + Record(4, 0, {0x08, 0x01}) +
+             Record(0, 0x0000, Counting(16, 32)) + Record(0, 0x0010, Counting(5, 48)) +
+             Record(1, 0, {}),
+         {},
+         2},
+        {"an image with gaps",
+         "gaps.hex",
+         Record(0, 0x0000, Counting(16, 0)) + Record(0, 0x0010, Counting(16, 16)) +
+             Record(0, 0x0100, Counting(16, 32)) + Record(0, 0x0200, Counting(16, 48)) +
+             Record(0, 0x0210, Counting(16, 64)) + Record(1, 0, {}),
+         {},
+         3},
+        {"mixed row lengths",
+         "mixed.hex",
+         Record(0, 0x0000, Counting(16, 0)) + Record(0, 0x0010, Counting(8, 16)) +
+             Record(0, 0x0018, Counting(32, 24)) + Record(0, 0x0038, Counting(32, 56)) +
+             Record(0, 0x0058, Counting(16, 88)) + Record(1, 0, {}),
+         {},
+         4},
+        {"a binary image", "image.bin", std::string(1000, '\x5A'), {}, 2},
+        {"typed texts inside a run",
+         "",
+         "",
+         {MakeLine("0x08000000", {"00", "01"}), MakeLine("0x08000002", {"0a", "03"}),
+          MakeLine("0x08000004", {"04", "0b"}), MakeLine("08000006", {"06", "07"}),
+          MakeLine("0x08000008", {"08", "09"})},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedRows rows(c.typed);
+        if (!c.file.empty()) {
+            const ProgramFile image(scratch.Write(c.fileName, c.file));
+            ASSERT_EQ(image.GetStatusText(), "SUCCESS") << image.GetErrorDetail();
+            rows = image.GetRows();
+        }
+        EXPECT_EQ(rows->RunCount(), c.runs);
+
+        const wxString path = scratch.Write("job.pcf", "{\"ProgramSettings\":{}}");
+        ProgramConfigFile file(path);
+        ProgramConfigRecord job = file.GetRecord();
+        job.ProgramFlashData = rows;
+        ASSERT_EQ(file.SaveRecord(job), ConfigSaveResult::Written);
+        RewriteThroughTheRows(file, job);
+        const std::string written = scratch.Read("job.pcf");
+
+        ProgramConfigFile again(path);
+        ASSERT_TRUE(again.IsOk()) << again.GetErrorDetail();
+        const SharedRows& loaded = again.GetRecord().ProgramFlashData;
+        EXPECT_EQ(loaded, rows);
+        EXPECT_EQ(loaded.ToLines(), rows.ToLines());
+        EXPECT_EQ(loaded->RunCount(), c.runs);
+        RewriteThroughTheRows(again, again.GetRecord());
+        EXPECT_EQ(scratch.Read("job.pcf"), written);
+    }
 }
 
 } // namespace
