@@ -91,8 +91,9 @@ int main(int argc, char** argv)
         manager.Config().ProgramFlashData = PatternRows(layout.flash.address, kFlashBytes);
         const DeviceDescription description = manager.CurrentDeviceDescription();
         const RowList& rows = *manager.Config().ProgramFlashData;
-        // One copy of the rows: their bytes and their row entries.
-        const double rowCopy = static_cast<double>(rows.ByteCount() + rows.size() * 8);
+        // One copy of the rows: their bytes and their runs (an entry and, at
+        // most, a place in the list of longer runs each).
+        const double rowCopy = static_cast<double>(rows.ByteCount() + rows.RunCount() * 16);
 
         std::vector<double> hostRatios;
         std::vector<double> hostMs;

@@ -187,8 +187,8 @@ TEST_F(RobustnessTest, WorkersThatCannotStartFailTheirRequests)
 
 TEST_F(RobustnessTest, RunningOutOfMemoryDuringALoadKeepsTheFileWorker)
 {
-    // About 1.5 bytes of rows per image byte: 256 MiB of image needs far
-    // more than the room left.
+    // About one byte of rows per image byte: 256 MiB of image needs more
+    // than the room left.
     const wxString big = MakeFile("big.bin", size_t(256) << 20, '\x5A');
     const wxString small = MakeFile("small.bin", 40, '\x01');
     EXPECT_EXIT(
