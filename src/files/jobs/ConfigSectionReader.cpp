@@ -91,12 +91,7 @@ void DataSectionReader::SkipSectionSpace()
                 continue;
             if (c != '\n' && c != '\r')
                 break;
-            const uint64_t offset = m_reader.Offset() + static_cast<uint64_t>(at - begin);
-            if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
-                m_rest += ' ';
-            m_rest += c;
-            m_lineStart = offset + 1;
-            m_broken = true;
+            KeepBreak(c, m_reader.Offset() + static_cast<uint64_t>(at - begin));
         }
         m_reader.Skip(static_cast<size_t>(at - begin));
         if (at < end)
@@ -115,7 +110,10 @@ bool DataSectionReader::Read(SharedRows& rows)
     SkipSectionSpace();
     if (Peek() != '}') {
         for (;;) {
-            if (!ReadMember(lines))
+            bool afterMember = false;
+            if (!QuickMembers(lines, afterMember))
+                return false;
+            if (!afterMember && !ReadMember(lines))
                 return false;
             SkipSectionSpace();
             if (Peek() == '}')
@@ -134,42 +132,106 @@ bool DataSectionReader::Read(SharedRows& rows)
     return lines.Finish(rows);
 }
 
-// Most members are `"Name" : "value"` on one line and whole in the
-// window: read there by pointer, they cost a fraction of the careful way.
-// False when the member is not like that; `taken` then means nothing.
-bool DataSectionReader::QuickMember(SectionLines& lines, bool& taken)
+// A line break inside a section, at `offset` in the file, goes to the rest.
+void DataSectionReader::KeepBreak(char c, uint64_t offset)
 {
+    if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
+        m_rest += ' ';
+    m_rest += c;
+    m_lineStart = offset + 1;
+    m_broken = true;
+}
+
+// Takes the members that lie whole in the window, with the separators
+// between them, by pointer: a large section is millions of members, and
+// asking the window for each character costs several times reading them.
+// Stops before anything it is not sure of (the window's end, the section's
+// end, anything unusual), leaving it to the careful way: `afterMember` then
+// says whether a member was just taken, so that its separator comes next.
+// False when a member was not taken.
+bool DataSectionReader::QuickMembers(SectionLines& lines, bool& afterMember)
+{
+    afterMember = false;
     const char* const begin = m_reader.Data();
     const char* const end = begin + m_reader.Available();
+    const uint64_t base = m_reader.Offset();
+    const char* at = begin;
+    for (;;) {
+        bool taken = false;
+        const char* const next = QuickMember(at, end, lines, taken);
+        if (next == nullptr)
+            break;
+        if (!taken)
+            return false;
+        at = next;
+        afterMember = true;
+        // The separator and the blanks around it, up to the next member's
+        // quote; undone when that is not in the window.
+        const size_t restSize = m_rest.size();
+        const uint64_t lineStart = m_lineStart;
+        const bool broken = m_broken;
+        const char* p = at;
+        bool comma = false;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (c == ' ' || c == '\t')
+                continue;
+            if (c == '\n' || c == '\r') {
+                KeepBreak(c, base + static_cast<uint64_t>(p - begin));
+                continue;
+            }
+            if (c == ',' && !comma) {
+                comma = true;
+                continue;
+            }
+            break;
+        }
+        if (!comma || p == end || *p != '"') {
+            m_rest.resize(restSize);
+            m_lineStart = lineStart;
+            m_broken = broken;
+            break;
+        }
+        at = p;
+        afterMember = false;
+    }
+    m_reader.Skip(static_cast<size_t>(at - begin));
+    return true;
+}
+
+// A member `"Name" : "value"` on one line, whole in [at, end): the place
+// after it, or null when the member is not like that. `taken` says whether
+// the section took it.
+const char* DataSectionReader::QuickMember(const char* at, const char* end, SectionLines& lines,
+                                           bool& taken)
+{
     const char* nameEnd = nullptr;
-    if (begin == end || *begin != '"' ||
-        (nameEnd = static_cast<const char*>(
-             std::memchr(begin + 1, '"', static_cast<size_t>(end - begin - 1)))) == nullptr)
-        return false;
-    const char* at = SkipBlanks(nameEnd + 1, end);
-    if (at == end || *at != ':')
-        return false;
-    at = SkipBlanks(at + 1, end);
-    const char* valueEnd = nullptr;
     if (at == end || *at != '"' ||
-        (valueEnd = static_cast<const char*>(
+        (nameEnd = static_cast<const char*>(
              std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)))) == nullptr)
-        return false;
+        return nullptr;
+    const char* value = SkipBlanks(nameEnd + 1, end);
+    if (value == end || *value != ':')
+        return nullptr;
+    value = SkipBlanks(value + 1, end);
+    const char* valueEnd = nullptr;
+    if (value == end || *value != '"' ||
+        (valueEnd = static_cast<const char*>(
+             std::memchr(value + 1, '"', static_cast<size_t>(end - value - 1)))) == nullptr)
+        return nullptr;
     bool isAddress = false;
     size_t line = 0;
-    const size_t length = static_cast<size_t>(valueEnd - at - 1);
-    taken = LineOfName(begin + 1, static_cast<size_t>(nameEnd - begin - 1), isAddress, line) &&
-            (isAddress ? lines.Address(line, at + 1, length) : lines.Data(line, at + 1, length));
-    m_reader.Skip(static_cast<size_t>(valueEnd + 1 - begin));
-    return true;
+    const size_t length = static_cast<size_t>(valueEnd - value - 1);
+    taken =
+        LineOfName(at + 1, static_cast<size_t>(nameEnd - at - 1), isAddress, line) &&
+        (isAddress ? lines.Address(line, value + 1, length) : lines.Data(line, value + 1, length));
+    return valueEnd + 1;
 }
 
 // "Name" : "value", the name a line's member, the value its canonical text.
 bool DataSectionReader::ReadMember(SectionLines& lines)
 {
     bool taken = false;
-    if (QuickMember(lines, taken))
-        return taken;
     if (Peek() != '"')
         return false;
     size_t nameEnd = 0;
