@@ -40,6 +40,37 @@ bool LineOfName(const char* name, size_t length, bool& isAddress, size_t& line)
     return true;
 }
 
+// The same read straight from a member's name up to its closing quote, in
+// one pass: the place of that quote, or null when the name is not plainly a
+// line's whole before `end` (the general way then decides).
+const char* QuickLineOfName(const char* at, const char* end, bool& isAddress, size_t& line)
+{
+    constexpr std::string_view kAddress = "Address", kData = "Data";
+    const auto room = static_cast<size_t>(end - at);
+    const char* digits = nullptr;
+    if (room > kAddress.size() && std::memcmp(at, kAddress.data(), kAddress.size()) == 0) {
+        isAddress = true;
+        digits = at + kAddress.size();
+    } else if (room > kData.size() && std::memcmp(at, kData.data(), kData.size()) == 0) {
+        isAddress = false;
+        digits = at + kData.size();
+    } else {
+        return nullptr;
+    }
+    constexpr size_t kMostDigits = 18;
+    const char* p = digits;
+    size_t value = 0;
+    for (unsigned digit = 0; p < end && p - digits <= static_cast<ptrdiff_t>(kMostDigits) &&
+                             (digit = static_cast<unsigned char>(*p) - '0') <= 9;
+         ++p)
+        value = value * 10 + digit;
+    const auto count = static_cast<size_t>(p - digits);
+    if (p == end || *p != '"' || count == 0 || count > kMostDigits || (count > 1 && *digits == '0'))
+        return nullptr;
+    line = value;
+    return p;
+}
+
 const char* SkipBlanks(const char* at, const char* end)
 {
     while (at < end && (*at == ' ' || *at == '\t'))
@@ -205,26 +236,40 @@ bool DataSectionReader::QuickMembers(SectionLines& lines, bool& afterMember)
 const char* DataSectionReader::QuickMember(const char* at, const char* end, SectionLines& lines,
                                            bool& taken)
 {
-    const char* nameEnd = nullptr;
-    if (at == end || *at != '"' ||
-        (nameEnd = static_cast<const char*>(
-             std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)))) == nullptr)
+    if (at == end || *at != '"')
         return nullptr;
+    bool isAddress = false;
+    size_t line = 0;
+    const char* nameEnd = QuickLineOfName(at + 1, end, isAddress, line);
+    bool named = nameEnd != nullptr;
+    if (!named) {
+        nameEnd =
+            static_cast<const char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
+        if (nameEnd == nullptr)
+            return nullptr;
+        named = LineOfName(at + 1, static_cast<size_t>(nameEnd - at - 1), isAddress, line);
+    }
     const char* value = SkipBlanks(nameEnd + 1, end);
     if (value == end || *value != ':')
         return nullptr;
     value = SkipBlanks(value + 1, end);
-    const char* valueEnd = nullptr;
-    if (value == end || *value != '"' ||
-        (valueEnd = static_cast<const char*>(
-             std::memchr(value + 1, '"', static_cast<size_t>(end - value - 1)))) == nullptr)
+    if (value == end || *value != '"')
         return nullptr;
-    bool isAddress = false;
-    size_t line = 0;
-    const size_t length = static_cast<size_t>(valueEnd - value - 1);
+    ++value;
+    // A canonical address is "0x" and eight digits: a quote there ends it
+    // unless one comes before it, which makes it no canonical address either
+    // way.
+    constexpr size_t kAddressLength = 10;
+    const char* valueEnd = value + kAddressLength;
+    if (!isAddress || kAddressLength >= static_cast<size_t>(end - value) || *valueEnd != '"') {
+        valueEnd =
+            static_cast<const char*>(std::memchr(value, '"', static_cast<size_t>(end - value)));
+        if (valueEnd == nullptr)
+            return nullptr;
+    }
+    const size_t length = static_cast<size_t>(valueEnd - value);
     taken =
-        LineOfName(at + 1, static_cast<size_t>(nameEnd - at - 1), isAddress, line) &&
-        (isAddress ? lines.Address(line, value + 1, length) : lines.Data(line, value + 1, length));
+        named && (isAddress ? lines.Address(line, value, length) : lines.Data(line, value, length));
     return valueEnd + 1;
 }
 
