@@ -58,11 +58,12 @@ const char* QuickLineOfName(const char* at, const char* end, bool& isAddress, si
         return nullptr;
     }
     constexpr size_t kMostDigits = 18;
+    // One digit past the most, so that too many are seen as such.
+    const char* const limit =
+        digits + std::min<size_t>(static_cast<size_t>(end - digits), kMostDigits + 1);
     const char* p = digits;
     size_t value = 0;
-    for (unsigned digit = 0; p < end && p - digits <= static_cast<ptrdiff_t>(kMostDigits) &&
-                             (digit = static_cast<unsigned char>(*p) - '0') <= 9;
-         ++p)
+    for (unsigned digit = 0; p < limit && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
         value = value * 10 + digit;
     const auto count = static_cast<size_t>(p - digits);
     if (p == end || *p != '"' || count == 0 || count > kMostDigits || (count > 1 && *digits == '0'))
@@ -105,6 +106,16 @@ bool DataSectionReader::Fill(size_t count)
 char DataSectionReader::Peek()
 {
     return Fill(1) ? *m_reader.Data() : '\0';
+}
+
+// A line break inside a section, at `offset` in the file, goes to the rest.
+inline void DataSectionReader::KeepBreak(char c, uint64_t offset)
+{
+    if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
+        m_rest += ' ';
+    m_rest += c;
+    m_lineStart = offset + 1;
+    m_broken = true;
 }
 
 // White space inside a section: only its line breaks go to the rest, so
@@ -161,16 +172,6 @@ bool DataSectionReader::Read(SharedRows& rows)
     m_rest += '}';
     m_reader.Skip(1);
     return lines.Finish(rows);
-}
-
-// A line break inside a section, at `offset` in the file, goes to the rest.
-void DataSectionReader::KeepBreak(char c, uint64_t offset)
-{
-    if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
-        m_rest += ' ';
-    m_rest += c;
-    m_lineStart = offset + 1;
-    m_broken = true;
 }
 
 // Takes the members that lie whole in the window, with the separators

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The line numbers in the order JsonCpp keeps member names: by bytes, so "10"
@@ -69,6 +73,25 @@ struct HexPairs {
     }
 };
 constexpr HexPairs kHexPairs;
+
+#if defined(__SSE2__)
+// Sixteen bytes as their thirty-two upper-case digits at once: a large image
+// is tens of millions of digits.
+void PutSixteenBytes(const uint8_t* values, char* out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i low = _mm_and_si128(bytes, nibble);
+    const auto digits = [](__m128i values) {
+        const __m128i letter = _mm_cmpgt_epi8(values, _mm_set1_epi8(9));
+        return _mm_add_epi8(_mm_add_epi8(values, _mm_set1_epi8('0')),
+                            _mm_and_si128(letter, _mm_set1_epi8('A' - '0' - 10)));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+}
+#endif
 
 // Plain text goes out as it is; anything that needs escaping goes through
 // JsonCpp.
@@ -197,7 +220,12 @@ void WriteDataMember(SectionWriter& writer, const RowList& rows, const NameOrder
     const size_t length = rows.Length(row);
     char* at = PutMemberName(writer.Room(kNameRoom + 2 * length + 4), kDataPrefix, name.Digits());
     *at++ = '"';
-    for (size_t i = 0; i < length; ++i, at += 2)
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= length; i += 16, at += 32)
+        PutSixteenBytes(values + i, at);
+#endif
+    for (; i < length; ++i, at += 2)
         std::memcpy(at, kHexPairs.pair[values[i]], 2);
     *at++ = '"';
     std::memcpy(at, end.data(), end.size());
