@@ -261,13 +261,14 @@ const char* DataSectionReader::QuickMember(const char* at, const char* end, Sect
     // unless one comes before it, which makes it no canonical address either
     // way.
     constexpr size_t kAddressLength = 10;
-    const char* valueEnd = value + kAddressLength;
-    if (!isAddress || kAddressLength >= static_cast<size_t>(end - value) || *valueEnd != '"') {
-        valueEnd =
-            static_cast<const char*>(std::memchr(value, '"', static_cast<size_t>(end - value)));
-        if (valueEnd == nullptr)
-            return nullptr;
-    }
+    const bool usualAddress = isAddress && kAddressLength < static_cast<size_t>(end - value) &&
+                              value[kAddressLength] == '"';
+    const char* const valueEnd =
+        usualAddress
+            ? value + kAddressLength
+            : static_cast<const char*>(std::memchr(value, '"', static_cast<size_t>(end - value)));
+    if (valueEnd == nullptr)
+        return nullptr;
     const size_t length = static_cast<size_t>(valueEnd - value);
     taken =
         named && (isAddress ? lines.Address(line, value, length) : lines.Data(line, value, length));
