@@ -197,6 +197,16 @@ bool DataSectionReader::QuickMembers(SectionLines& lines, bool& afterMember)
             return false;
         at = next;
         afterMember = true;
+        // As a save writes it: a comma, a line break and the next member's
+        // indent.
+        constexpr std::string_view kUsual = ",\n\t\t\"";
+        if (static_cast<size_t>(end - at) > kUsual.size() &&
+            std::memcmp(at, kUsual.data(), kUsual.size()) == 0) {
+            KeepBreak('\n', base + static_cast<uint64_t>(at + 1 - begin));
+            at += kUsual.size() - 1;
+            afterMember = false;
+            continue;
+        }
         // The separator and the blanks around it, up to the next member's
         // quote; undone when that is not in the window.
         const size_t restSize = m_rest.size();
@@ -250,13 +260,21 @@ const char* DataSectionReader::QuickMember(const char* at, const char* end, Sect
             return nullptr;
         named = LineOfName(at + 1, static_cast<size_t>(nameEnd - at - 1), isAddress, line);
     }
-    const char* value = SkipBlanks(nameEnd + 1, end);
-    if (value == end || *value != ':')
-        return nullptr;
-    value = SkipBlanks(value + 1, end);
-    if (value == end || *value != '"')
-        return nullptr;
-    ++value;
+    // As a save writes it, or with any blanks around the colon.
+    constexpr std::string_view kUsual = "\" : \"";
+    const char* value = nullptr;
+    if (static_cast<size_t>(end - nameEnd) > kUsual.size() &&
+        std::memcmp(nameEnd, kUsual.data(), kUsual.size()) == 0) {
+        value = nameEnd + kUsual.size();
+    } else {
+        value = SkipBlanks(nameEnd + 1, end);
+        if (value == end || *value != ':')
+            return nullptr;
+        value = SkipBlanks(value + 1, end);
+        if (value == end || *value != '"')
+            return nullptr;
+        ++value;
+    }
     // A canonical address is "0x" and eight digits: a quote there ends it
     // unless one comes before it, which makes it no canonical address either
     // way.
