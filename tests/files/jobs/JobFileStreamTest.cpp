@@ -101,10 +101,10 @@ TEST(JobFileStream, ReadPieceByPieceAndWholeTheJobIsTheSame)
     }
 }
 
-// Long lines are decoded many digits at once: a character just outside the
-// digits anywhere in such a line still sends the file the whole way, where it
-// is worded.
-TEST(JobFileStream, ABadCharacterInALongLineIsReadTheWholeWay)
+// Long lines and addresses are decoded many digits at once: a character
+// just outside the digits anywhere in them still sends the file the whole
+// way, where it is worded.
+TEST(JobFileStream, ABadCharacterInALongLineOrAnAddressIsReadTheWholeWay)
 {
     const ScratchFolder scratch;
     const std::string good = "000102030405060708090A0B0C0D0E0F1011121314151617"; // 24 bytes
@@ -115,6 +115,13 @@ TEST(JobFileStream, ABadCharacterInALongLineIsReadTheWholeWay)
             data.replace(at, bad.size(), bad);
             ExpectBothWaysAgree(scratch,
                                 Flash(R"("Address0":"0x00000000","Data0":")" + data + "\""), false);
+        }
+        for (const size_t at : {size_t(2), size_t(5), size_t(9)}) {
+            SCOPED_TRACE("'" + bad + "' in an address at " + std::to_string(at));
+            std::string address = "0x08000000";
+            address.replace(at, bad.size(), bad);
+            ExpectBothWaysAgree(scratch, Flash(R"("Address0":")" + address + R"(","Data0":"01")"),
+                                false);
         }
     }
 }
