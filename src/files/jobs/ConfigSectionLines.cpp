@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Every character's value as an upper-case hexadecimal digit, or -1.
@@ -20,13 +24,55 @@ struct UpperDigits {
 };
 constexpr UpperDigits kDigits;
 
+#if defined(__SSE2__)
+// The pairs of upper-case digits among the characters in `chars` that
+// `lanes` marks, as bytes in the low half of `bytes`, many digits at once: a
+// large image is tens of millions of them. False when any of those
+// characters is not such a digit.
+bool DecodePairs(__m128i chars, int lanes, __m128i& bytes)
+{
+    // Characters past 0x7F compare as negative, so they are in neither range.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('A' - 1)),
+                                         _mm_cmplt_epi8(chars, _mm_set1_epi8('F' + 1)));
+    if ((_mm_movemask_epi8(_mm_or_si128(digit, letter)) & lanes) != lanes)
+        return false;
+    // '0'..'9' less '0', 'A'..'F' less '0' and the seven characters between.
+    const __m128i nibbles = _mm_sub_epi8(_mm_sub_epi8(chars, _mm_set1_epi8('0')),
+                                         _mm_and_si128(letter, _mm_set1_epi8(7)));
+    // Each 16-bit lane holds a pair: its first digit low, its second high.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(nibbles, 8);
+    bytes = _mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128());
+    return true;
+}
+
+// Eight pairs at `text` into `out`.
+bool DecodeEightPairs(const char* text, uint8_t* out)
+{
+    __m128i bytes;
+    if (!DecodePairs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), 0xFFFF, bytes))
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    return true;
+}
+#endif
+
 // The text the bytes of a line make, decoded into `out`: pairs of upper-case
 // digits only.
 bool DecodeBytes(const char* text, size_t pairs, uint8_t* out)
 {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= pairs; i += 8) {
+        if (!DecodeEightPairs(text + 2 * i, out + i))
+            return false;
+    }
+#endif
     const auto* digits = reinterpret_cast<const unsigned char*>(text);
     int bad = 0;
-    for (size_t i = 0; i < pairs; ++i) {
+    for (; i < pairs; ++i) {
         // The table's -1 for "no digit" is meant to stay negative.
         // NOLINTBEGIN(bugprone-signed-char-misuse)
         const int high = kDigits.value[digits[2 * i]];
@@ -44,6 +90,15 @@ bool DecodeAddress(const char* text, size_t length, uint32_t& value)
 {
     if (length != 10 || text[0] != '0' || text[1] != 'x')
         return false;
+#if defined(__SSE2__)
+    __m128i bytes;
+    if (!DecodePairs(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 2)), 0x00FF, bytes))
+        return false;
+    // The first pair is the address's highest byte.
+    const auto lowFirst = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    value = lowFirst >> 24 | (lowFirst >> 8 & 0xFF00) | (lowFirst << 8 & 0xFF0000) | lowFirst << 24;
+    return true;
+#else
     uint32_t result = 0;
     int bad = 0;
     for (size_t i = 2; i < 10; ++i) {
@@ -54,6 +109,7 @@ bool DecodeAddress(const char* text, size_t length, uint32_t& value)
     }
     value = result;
     return bad >= 0;
+#endif
 }
 
 } // namespace

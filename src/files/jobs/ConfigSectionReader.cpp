@@ -40,6 +40,38 @@ bool LineOfName(const char* name, size_t length, bool& isAddress, size_t& line)
     return true;
 }
 
+// The same read straight from a member's name up to its closing quote, in
+// one pass: the place of that quote, or null when the name is not plainly a
+// line's whole before `end` (the general way then decides).
+const char* QuickLineOfName(const char* at, const char* end, bool& isAddress, size_t& line)
+{
+    constexpr std::string_view kAddress = "Address", kData = "Data";
+    const auto room = static_cast<size_t>(end - at);
+    const char* digits = nullptr;
+    if (room > kAddress.size() && std::memcmp(at, kAddress.data(), kAddress.size()) == 0) {
+        isAddress = true;
+        digits = at + kAddress.size();
+    } else if (room > kData.size() && std::memcmp(at, kData.data(), kData.size()) == 0) {
+        isAddress = false;
+        digits = at + kData.size();
+    } else {
+        return nullptr;
+    }
+    constexpr size_t kMostDigits = 18;
+    // One digit past the most, so that too many are seen as such.
+    const char* const limit =
+        digits + std::min<size_t>(static_cast<size_t>(end - digits), kMostDigits + 1);
+    const char* p = digits;
+    size_t value = 0;
+    for (unsigned digit = 0; p < limit && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p)
+        value = value * 10 + digit;
+    const auto count = static_cast<size_t>(p - digits);
+    if (p == end || *p != '"' || count == 0 || count > kMostDigits || (count > 1 && *digits == '0'))
+        return nullptr;
+    line = value;
+    return p;
+}
+
 const char* SkipBlanks(const char* at, const char* end)
 {
     while (at < end && (*at == ' ' || *at == '\t'))
@@ -76,6 +108,16 @@ char DataSectionReader::Peek()
     return Fill(1) ? *m_reader.Data() : '\0';
 }
 
+// A line break inside a section, at `offset` in the file, goes to the rest.
+inline void DataSectionReader::KeepBreak(char c, uint64_t offset)
+{
+    if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
+        m_rest += ' ';
+    m_rest += c;
+    m_lineStart = offset + 1;
+    m_broken = true;
+}
+
 // White space inside a section: only its line breaks go to the rest, so
 // that the lines after the section keep their numbers. A CR and an LF
 // made adjacent would read as one line end, so a space parts them.
@@ -91,12 +133,7 @@ void DataSectionReader::SkipSectionSpace()
                 continue;
             if (c != '\n' && c != '\r')
                 break;
-            const uint64_t offset = m_reader.Offset() + static_cast<uint64_t>(at - begin);
-            if (c == '\n' && m_rest.back() == '\r' && offset != m_lineStart)
-                m_rest += ' ';
-            m_rest += c;
-            m_lineStart = offset + 1;
-            m_broken = true;
+            KeepBreak(c, m_reader.Offset() + static_cast<uint64_t>(at - begin));
         }
         m_reader.Skip(static_cast<size_t>(at - begin));
         if (at < end)
@@ -115,7 +152,10 @@ bool DataSectionReader::Read(SharedRows& rows)
     SkipSectionSpace();
     if (Peek() != '}') {
         for (;;) {
-            if (!ReadMember(lines))
+            bool afterMember = false;
+            if (!QuickMembers(lines, afterMember))
+                return false;
+            if (!afterMember && !ReadMember(lines))
                 return false;
             SkipSectionSpace();
             if (Peek() == '}')
@@ -134,42 +174,129 @@ bool DataSectionReader::Read(SharedRows& rows)
     return lines.Finish(rows);
 }
 
-// Most members are `"Name" : "value"` on one line and whole in the
-// window: read there by pointer, they cost a fraction of the careful way.
-// False when the member is not like that; `taken` then means nothing.
-bool DataSectionReader::QuickMember(SectionLines& lines, bool& taken)
+// Takes the members that lie whole in the window, with the separators
+// between them, by pointer: a large section is millions of members, and
+// asking the window for each character costs several times reading them.
+// Stops before anything it is not sure of (the window's end, the section's
+// end, anything unusual), leaving it to the careful way: `afterMember` then
+// says whether a member was just taken, so that its separator comes next.
+// False when a member was not taken.
+bool DataSectionReader::QuickMembers(SectionLines& lines, bool& afterMember)
 {
+    afterMember = false;
     const char* const begin = m_reader.Data();
     const char* const end = begin + m_reader.Available();
-    const char* nameEnd = nullptr;
-    if (begin == end || *begin != '"' ||
-        (nameEnd = static_cast<const char*>(
-             std::memchr(begin + 1, '"', static_cast<size_t>(end - begin - 1)))) == nullptr)
-        return false;
-    const char* at = SkipBlanks(nameEnd + 1, end);
-    if (at == end || *at != ':')
-        return false;
-    at = SkipBlanks(at + 1, end);
-    const char* valueEnd = nullptr;
-    if (at == end || *at != '"' ||
-        (valueEnd = static_cast<const char*>(
-             std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)))) == nullptr)
-        return false;
+    const uint64_t base = m_reader.Offset();
+    const char* at = begin;
+    for (;;) {
+        bool taken = false;
+        const char* const next = QuickMember(at, end, lines, taken);
+        if (next == nullptr)
+            break;
+        if (!taken)
+            return false;
+        at = next;
+        afterMember = true;
+        // As a save writes it: a comma, a line break and the next member's
+        // indent.
+        constexpr std::string_view kUsual = ",\n\t\t\"";
+        if (static_cast<size_t>(end - at) > kUsual.size() &&
+            std::memcmp(at, kUsual.data(), kUsual.size()) == 0) {
+            KeepBreak('\n', base + static_cast<uint64_t>(at + 1 - begin));
+            at += kUsual.size() - 1;
+            afterMember = false;
+            continue;
+        }
+        // The separator and the blanks around it, up to the next member's
+        // quote; undone when that is not in the window.
+        const size_t restSize = m_rest.size();
+        const uint64_t lineStart = m_lineStart;
+        const bool broken = m_broken;
+        const char* p = at;
+        bool comma = false;
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (c == ' ' || c == '\t')
+                continue;
+            if (c == '\n' || c == '\r') {
+                KeepBreak(c, base + static_cast<uint64_t>(p - begin));
+                continue;
+            }
+            if (c == ',' && !comma) {
+                comma = true;
+                continue;
+            }
+            break;
+        }
+        if (!comma || p == end || *p != '"') {
+            m_rest.resize(restSize);
+            m_lineStart = lineStart;
+            m_broken = broken;
+            break;
+        }
+        at = p;
+        afterMember = false;
+    }
+    m_reader.Skip(static_cast<size_t>(at - begin));
+    return true;
+}
+
+// A member `"Name" : "value"` on one line, whole in [at, end): the place
+// after it, or null when the member is not like that. `taken` says whether
+// the section took it.
+const char* DataSectionReader::QuickMember(const char* at, const char* end, SectionLines& lines,
+                                           bool& taken)
+{
+    if (at == end || *at != '"')
+        return nullptr;
     bool isAddress = false;
     size_t line = 0;
-    const size_t length = static_cast<size_t>(valueEnd - at - 1);
-    taken = LineOfName(begin + 1, static_cast<size_t>(nameEnd - begin - 1), isAddress, line) &&
-            (isAddress ? lines.Address(line, at + 1, length) : lines.Data(line, at + 1, length));
-    m_reader.Skip(static_cast<size_t>(valueEnd + 1 - begin));
-    return true;
+    const char* nameEnd = QuickLineOfName(at + 1, end, isAddress, line);
+    bool named = nameEnd != nullptr;
+    if (!named) {
+        nameEnd =
+            static_cast<const char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
+        if (nameEnd == nullptr)
+            return nullptr;
+        named = LineOfName(at + 1, static_cast<size_t>(nameEnd - at - 1), isAddress, line);
+    }
+    // As a save writes it, or with any blanks around the colon.
+    constexpr std::string_view kUsual = "\" : \"";
+    const char* value = nullptr;
+    if (static_cast<size_t>(end - nameEnd) > kUsual.size() &&
+        std::memcmp(nameEnd, kUsual.data(), kUsual.size()) == 0) {
+        value = nameEnd + kUsual.size();
+    } else {
+        value = SkipBlanks(nameEnd + 1, end);
+        if (value == end || *value != ':')
+            return nullptr;
+        value = SkipBlanks(value + 1, end);
+        if (value == end || *value != '"')
+            return nullptr;
+        ++value;
+    }
+    // A canonical address is "0x" and eight digits: a quote there ends it
+    // unless one comes before it, which makes it no canonical address either
+    // way.
+    constexpr size_t kAddressLength = 10;
+    const bool usualAddress = isAddress && kAddressLength < static_cast<size_t>(end - value) &&
+                              value[kAddressLength] == '"';
+    const char* const valueEnd =
+        usualAddress
+            ? value + kAddressLength
+            : static_cast<const char*>(std::memchr(value, '"', static_cast<size_t>(end - value)));
+    if (valueEnd == nullptr)
+        return nullptr;
+    const size_t length = static_cast<size_t>(valueEnd - value);
+    taken =
+        named && (isAddress ? lines.Address(line, value, length) : lines.Data(line, value, length));
+    return valueEnd + 1;
 }
 
 // "Name" : "value", the name a line's member, the value its canonical text.
 bool DataSectionReader::ReadMember(SectionLines& lines)
 {
     bool taken = false;
-    if (QuickMember(lines, taken))
-        return taken;
     if (Peek() != '"')
         return false;
     size_t nameEnd = 0;

@@ -38,7 +38,10 @@ private:
     // The next character, or '\0' at the end.
     char Peek();
     void SkipSectionSpace();
-    bool QuickMember(SectionLines& lines, bool& taken);
+    void KeepBreak(char c, uint64_t offset);
+    bool QuickMembers(SectionLines& lines, bool& afterMember);
+    static const char* QuickMember(const char* at, const char* end, SectionLines& lines,
+                                   bool& taken);
     bool ReadMember(SectionLines& lines);
 
     ChunkedReader& m_reader;

@@ -3,10 +3,10 @@
 // anywhere sends a text the whole way, so each text here is read both ways and
 // must give the same job and word the same faults.
 
-#include "jobs/ConfigDataStream.h"
 #include "ConfigFixture.h"
-#include "jobs/ProgramConfigFile.h"
 #include "ScratchFolder.h"
+#include "jobs/ConfigDataStream.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +80,8 @@ TEST(JobFileStream, ReadPieceByPieceAndWholeTheJobIsTheSame)
         {"an address without its prefix", kWhole, Flash(R"("Address0":"08000000","Data0":"AB")")},
         {"a trailing comma in a section", kWhole,
          Flash(R"("Address0":"0x00000000","Data0":"01",)")},
+        {"a line number of nineteen digits", kWhole,
+         Flash(R"("Address1000000000000000000":"0x00000000","Data0":"01","Address0":"0x0")")},
         {"a line past the file's size", kWhole,
          Flash(R"("Address99999999":"0x00000000","Data99999999":"01")")},
         {"an escape in a value", kWhole, Flash(R"("Address0":"0x00000000","Data0":"0\u0031")")},
@@ -96,6 +98,31 @@ TEST(JobFileStream, ReadPieceByPieceAndWholeTheJobIsTheSame)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ExpectBothWaysAgree(scratch, row.text, row.pieceByPiece);
+    }
+}
+
+// Long lines and addresses are decoded many digits at once: a character
+// just outside the digits anywhere in them still sends the file the whole
+// way, where it is worded.
+TEST(JobFileStream, ABadCharacterInALongLineOrAnAddressIsReadTheWholeWay)
+{
+    const ScratchFolder scratch;
+    const std::string good = "000102030405060708090A0B0C0D0E0F1011121314151617"; // 24 bytes
+    for (const std::string bad : {"/", ":", "@", "G", "`", "a", "\xC3\xA9", " ", "\""}) {
+        for (const size_t at : {size_t(0), size_t(15), size_t(47)}) {
+            SCOPED_TRACE("'" + bad + "' at " + std::to_string(at));
+            std::string data = good;
+            data.replace(at, bad.size(), bad);
+            ExpectBothWaysAgree(scratch,
+                                Flash(R"("Address0":"0x00000000","Data0":")" + data + "\""), false);
+        }
+        for (const size_t at : {size_t(2), size_t(5), size_t(9)}) {
+            SCOPED_TRACE("'" + bad + "' in an address at " + std::to_string(at));
+            std::string address = "0x08000000";
+            address.replace(at, bad.size(), bad);
+            ExpectBothWaysAgree(scratch, Flash(R"("Address0":")" + address + R"(","Data0":"01")"),
+                                false);
+        }
     }
 }
 

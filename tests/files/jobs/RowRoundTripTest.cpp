@@ -6,8 +6,11 @@
 #include "rows/ProgramFile.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/writer.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +247,70 @@ TEST(RowRoundTrip, PlainTextAndTheJsonReaderAgree)
         EXPECT_EQ(plain.GetRecord(), commented.GetRecord());
         EXPECT_EQ(plain.GetErrorDetail().AfterFirst(':'),
                   commented.GetErrorDetail().AfterFirst(':'));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The text JsonCpp's styled writer gives the document `text` holds, with the
+// tab indentation and final line break a save uses.
+std::string AsTheJsonWriterWritesIt(const std::string& text)
+{
+    Json::Value document;
+    const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    std::string errors;
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &document, &errors))
+        << errors;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "\t";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, document) + "\n";
+}
+
+// A save writes the data sections itself, a piece at a time, for speed; the
+// text must still be the JSON writer's to the byte: member order by name,
+// indentation, separators, kept texts.
+TEST(RowRoundTrip, ASaveWritesWhatTheJsonWriterWould)
+{
+    const ScratchFolder scratch;
+    RowListBuilder rows;
+    std::vector<uint8_t> bytes(40);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    uint32_t address = 0x08000000;
+    // Every length up to 40, and more text than one written piece.
+    for (size_t line = 0; line < 5000; ++line) {
+        rows.AddRow(address, bytes.data(), line % 41);
+        address += static_cast<uint32_t>(line % 41);
+    }
+    const struct {
+        const char* what;
+        std::string job;
+        SharedRows flash;
+    } cases[] = {
+        {"texts kept as a file held them", kJobText, SharedRows()},
+        {"an image's rows", "{\"ProgramSettings\":{}}", rows.Build()},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const wxString path = scratch.Write("job.pcf", row.job);
+        ProgramConfigFile file(path);
+        ASSERT_TRUE(file.IsOk()) << file.GetErrorDetail();
+        ProgramConfigRecord record = file.GetRecord();
+        if (!row.flash.empty())
+            record.ProgramFlashData = row.flash;
+        RewriteThroughTheRows(file, record);
+        const std::string written = scratch.Read("job.pcf");
+        // Not EXPECT_EQ: a failure would print the whole text.
+        EXPECT_TRUE(written == AsTheJsonWriterWritesIt(written));
+        if (!row.flash.empty()) {
+            // Lines 0 to 9 hold 45 bytes; line 2 starts 0x0B, 0x30.
+            for (const char* member :
+                 {"\n\t\t\"Address10\" : \"0x0800002D\",\n", "\n\t\t\"Data2\" : \"0B30\",\n"})
+                EXPECT_NE(written.find(member), std::string::npos) << member;
+        }
     }
 }
 
