@@ -1,6 +1,7 @@
 #include "CompareResults.h"
 
 #include <algorithm>
+#include <cstring>
 
 wxString CompareSide::CellText(int row, int col) const
 {
@@ -73,6 +74,9 @@ uint16_t CompareResults::Comparison::DifferingColumns(size_t row) const
     if (shared > 0) {
         const uint8_t* a = local.rows->Values(row);
         const uint8_t* b = memory.rows->Values(row);
+        // Most rows of two images agree whole.
+        if (localLength == memoryLength && std::memcmp(a, b, shared) == 0)
+            return 0;
         for (size_t col = 0; col < shared; ++col) {
             if (a[col] != b[col])
                 columns |= uint16_t(1u << col);
