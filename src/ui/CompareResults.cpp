@@ -1,7 +1,7 @@
 #include "CompareResults.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 
 wxString CompareSide::CellText(int row, int col) const
 {
@@ -19,57 +19,128 @@ wxString CompareSide::CellText(int row, int col) const
 namespace {
 
 constexpr size_t kColumns = 16;
+constexpr uint16_t kAllColumns = 0xFFFF;
 
-// Whether the two sides show different texts in the cell. Rows of an image
-// are many: cells nobody typed into are compared as the rows' byte texts,
-// without making a text of each.
-bool CellsDiffer(const CompareSide& local, const CompareSide& memory, size_t row, size_t col)
+bool HasTypedRow(const CompareSide& side, size_t row)
 {
-    const std::pair<int, int> cell{static_cast<int>(row), static_cast<int>(col)};
-    if (local.typed.count(cell) || memory.typed.count(cell))
-        return local.CellText(cell.first, cell.second) != memory.CellText(cell.first, cell.second);
-    const bool inLocal = row < local.rows.size() && col < local.rows->Length(row);
-    const bool inMemory = row < memory.rows.size() && col < memory.rows->Length(row);
+    if (side.typed.empty())
+        return false;
+    const auto found = side.typed.lower_bound({static_cast<int>(row), 0});
+    return found != side.typed.end() && found->first.first == static_cast<int>(row);
+}
+
+bool HasKeptRow(const CompareSide& side, size_t row)
+{
+    return row < side.rows.size() && side.rows->HasKeptTexts(row);
+}
+
+size_t RowLength(const CompareSide& side, size_t row)
+{
+    return row < side.rows.size() ? side.rows->Length(row) : 0;
+}
+
+// Whether the two sides show different texts in the cell, text by text.
+bool CellTextsDiffer(const CompareSide& local, const CompareSide& memory, size_t row, size_t col)
+{
+    const int r = static_cast<int>(row);
+    const int c = static_cast<int>(col);
+    if (local.typed.count({r, c}) || memory.typed.count({r, c}))
+        return local.CellText(r, c) != memory.CellText(r, c);
+    const bool inLocal = col < RowLength(local, row);
+    const bool inMemory = col < RowLength(memory, row);
     if (!inLocal || !inMemory)
         return inLocal != inMemory;
-    const ByteText a = local.rows->ByteTextAt(row, col);
-    const ByteText b = memory.rows->ByteTextAt(row, col);
-    return a.view() != b.view();
+    return local.rows->ByteTextAt(row, col).view() != memory.rows->ByteTextAt(row, col).view();
 }
 
 } // namespace
 
-void CompareResults::Record(CompareSide local, CompareSide memory, size_t rowCount)
+uint16_t CompareResults::Comparison::DifferingColumns(size_t row) const
 {
-    m_differences.clear();
-    for (size_t row = 0; row < rowCount; ++row) {
+    uint16_t columns = 0;
+    // Typed or kept texts are compared as texts; the rows of an image are
+    // many and canonical, so their byte values stand for their texts.
+    if (HasTypedRow(local, row) || HasTypedRow(memory, row) || HasKeptRow(local, row) ||
+        HasKeptRow(memory, row)) {
         for (size_t col = 0; col < kColumns; ++col) {
-            if (CellsDiffer(local, memory, row, col))
-                m_differences.push_back(row * kColumns + col);
+            if (CellTextsDiffer(local, memory, row, col))
+                columns |= uint16_t(1u << col);
+        }
+        return columns;
+    }
+    const size_t localLength = std::min(RowLength(local, row), kColumns);
+    const size_t memoryLength = std::min(RowLength(memory, row), kColumns);
+    const size_t shared = std::min(localLength, memoryLength);
+    if (shared > 0) {
+        const uint8_t* a = local.rows->Values(row);
+        const uint8_t* b = memory.rows->Values(row);
+        // Most rows of two images agree whole.
+        if (localLength == memoryLength && std::memcmp(a, b, shared) == 0)
+            return 0;
+        for (size_t col = 0; col < shared; ++col) {
+            if (a[col] != b[col])
+                columns |= uint16_t(1u << col);
         }
     }
+    // Past the shorter row an empty cell meets a byte.
+    const size_t longer = std::max(localLength, memoryLength);
+    for (size_t col = shared; col < longer; ++col)
+        columns |= uint16_t(1u << col);
+    return columns;
+}
+
+void CompareResults::Record(CompareSide local, CompareSide memory, size_t rowCount)
+{
     while (!m_comparisons.empty() && m_comparisons.back().rowCount <= rowCount)
         m_comparisons.pop_back();
     m_comparisons.push_back({std::move(local), std::move(memory), rowCount});
+    // Only the count is kept: a step to the next difference looks for it
+    // then, so a comparison costs no list of every differing cell.
+    const Comparison& newest = m_comparisons.back();
+    m_differenceCount = 0;
+    for (size_t row = 0; row < rowCount; ++row)
+        m_differenceCount += static_cast<size_t>(__builtin_popcount(newest.DifferingColumns(row)));
 }
 
 std::optional<size_t> CompareResults::NextDifference(std::optional<size_t> cell) const
 {
-    const auto next = cell ? std::upper_bound(m_differences.begin(), m_differences.end(), *cell)
-                           : m_differences.begin();
-    if (next == m_differences.end())
+    if (m_comparisons.empty())
         return std::nullopt;
-    return *next;
+    const Comparison& newest = m_comparisons.back();
+    size_t row = cell ? *cell / kColumns : 0;
+    // The columns after the cell's own, in its row; every column after it.
+    uint16_t from = cell ? uint16_t((kAllColumns << (*cell % kColumns)) << 1) : kAllColumns;
+    for (; row < newest.rowCount; ++row, from = kAllColumns) {
+        const uint16_t columns = newest.DifferingColumns(row) & from;
+        if (columns != 0)
+            return row * kColumns + static_cast<size_t>(__builtin_ctz(columns));
+    }
+    return std::nullopt;
 }
 
 std::optional<size_t> CompareResults::PreviousDifference(std::optional<size_t> cell) const
 {
-    if (!cell)
+    if (!cell || m_comparisons.empty())
         return std::nullopt;
-    const auto after = std::lower_bound(m_differences.begin(), m_differences.end(), *cell);
-    if (after == m_differences.begin())
-        return std::nullopt;
-    return *std::prev(after);
+    const Comparison& newest = m_comparisons.back();
+    size_t row = *cell / kColumns;
+    // The columns before the cell's own.
+    uint16_t before = uint16_t((1u << (*cell % kColumns)) - 1);
+    if (row >= newest.rowCount) {
+        row = newest.rowCount;
+        before = kAllColumns;
+        if (row == 0)
+            return std::nullopt;
+        --row;
+    }
+    for (;; before = kAllColumns) {
+        const uint16_t columns = newest.DifferingColumns(row) & before;
+        if (columns != 0)
+            return row * kColumns + static_cast<size_t>(31 - __builtin_clz(columns));
+        if (row == 0)
+            return std::nullopt;
+        --row;
+    }
 }
 
 std::optional<bool> CompareResults::IsDifferent(int row, int col) const

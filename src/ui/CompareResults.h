@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -35,10 +36,10 @@ public:
     // Comparisons still deciding some row's colour (newest last).
     size_t KeptCount() const { return m_comparisons.size(); }
 
-    // The cells whose texts differed in the newest comparison, each as
-    // row * 16 + column, in row and column order; none before the first.
-    const std::vector<size_t>& Differences() const { return m_differences; }
-    // The first differing cell after `cell`, or the first of all without one.
+    // How many cells' texts differed in the newest comparison.
+    size_t DifferenceCount() const { return m_differenceCount; }
+    // Cells are numbered row * 16 + column. The first cell of the newest
+    // comparison that differed after `cell`, or the first of all without one.
     std::optional<size_t> NextDifference(std::optional<size_t> cell) const;
     // The last differing cell before `cell`; none without one.
     std::optional<size_t> PreviousDifference(std::optional<size_t> cell) const;
@@ -48,9 +49,12 @@ private:
         CompareSide local;
         CompareSide memory;
         size_t rowCount = 0;
+
+        // Bit c set: the texts of column c of the row differed.
+        uint16_t DifferingColumns(size_t row) const;
     };
     // Newest last; each reaches fewer rows than the one before it, since a
     // comparison reaching as far as an older one hides it entirely.
     std::vector<Comparison> m_comparisons;
-    std::vector<size_t> m_differences;
+    size_t m_differenceCount = 0;
 };

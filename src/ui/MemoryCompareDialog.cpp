@@ -120,19 +120,13 @@ void MemoryCompareDialog::OnSelectLocalFile(wxCommandEvent&)
     if (IsFlashChosen() && m_flashReadFromTarget)
         m_localRows = RebaseOntoRows(m_localRows, m_flashRows);
     FillGrid(*m_gridLocal, *m_localTable, m_localRows);
-    PostComparison();
+    CompareNow();
 }
 
 void MemoryCompareDialog::OnMemoryChoice(wxCommandEvent&)
 {
     FillGrid(*m_gridMemory, *m_memoryTable, IsFlashChosen() ? m_flashRows : m_eepromRows);
-    PostComparison();
-}
-
-void MemoryCompareDialog::PostComparison()
-{
-    // After the current event, so both grids show what they will show.
-    CallAfter([this] { CompareNow(); });
+    CompareNow();
 }
 
 void MemoryCompareDialog::CompareNow()
@@ -160,7 +154,7 @@ void MemoryCompareDialog::CompareNow()
 void MemoryCompareDialog::ShowDifferenceState()
 {
     m_staticTextDifferenceCount->SetLabel(
-        m_compared ? wxString::Format("%zu", m_results->Differences().size()) : wxString("--"));
+        m_compared ? wxString::Format("%zu", m_results->DifferenceCount()) : wxString("--"));
     m_buttonNextDifference->Enable(m_results->NextDifference(m_stepFrom).has_value());
     m_buttonPreviousDifference->Enable(m_results->PreviousDifference(m_stepFrom).has_value());
     m_staticTextDifferenceCount->GetContainingSizer()->Layout();

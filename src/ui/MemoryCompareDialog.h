@@ -29,8 +29,10 @@ public:
 
     // The rows of the last file loaded here, as the local grid shows them.
     const SharedRows& GetLocalRows() const { return m_localRows; }
-    // The comparison now: compares the two grids at once instead of after the
-    // current event.
+    // Compares the two grids as they show now and colours them. A file chosen
+    // or a memory chosen is compared at once: both grids are filled from
+    // their rows as the choice is handled, and the first paint after it
+    // already shows the colours.
     void CompareNow();
     const CompareResults& GetResults() const { return *m_results; }
 
@@ -57,7 +59,6 @@ private:
     void ShowDifferenceState();
     bool IsFlashChosen() const;
     void FillGrid(wxGrid& grid, CompareGridTable& table, const SharedRows& lines);
-    void PostComparison();
     void MirrorScroll(wxGrid& scrolled, wxGrid& other, int& rememberedRow, bool lineUp);
 
     SharedRows m_flashRows;

@@ -521,3 +521,76 @@ TEST_F(CompareDialogTest, EscapeClosesTheDialog)
 }
 
 } // namespace
+
+// The red cells of the compared rows, in row and column order.
+std::vector<std::pair<int, int>> RedCells(wxGrid& grid, int rows)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 0; row < rows; ++row) {
+        const std::string colours = Colours(grid, row);
+        for (int col = 0; col < 16; ++col) {
+            if (colours[col] == 'r')
+                cells.push_back({row, col});
+        }
+    }
+    return cells;
+}
+
+TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
+{
+    struct Typed {
+        int row;
+        int col;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        // Typed into the local grid after the load, then compared again.
+        std::vector<Typed> typed;
+        std::vector<std::pair<int, int>> red;
+    };
+    const Case cases[] = {
+        {"a short row differs past its end",
+         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 8, 0x10}, {kFlashStart + 32, 16, 0x21}},
+         {},
+         {{1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {1, 15},
+          {2, 0}, {2, 1}, {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},
+          {2, 8}, {2, 9}, {2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}}},
+        {"typed texts are compared as texts",
+         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 16, 0x10}, {kFlashStart + 32, 16, 0x20}},
+         {{0, 3, "zz"}, {2, 15, "2F"}, {1, 0, "10"}},
+         {{0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(Rows(kFlashStart, 3), SharedRows(), false);
+        LoadFile("rows.hex", HexImage(c.records));
+        for (const Typed& typed : c.typed)
+            Local().SetCellValue(typed.row, typed.col, typed.text);
+        if (!c.typed.empty())
+            Choose(0);
+        EXPECT_EQ(RedCells(Memory(), 3), c.red);
+        EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferenceCount")->GetLabel(),
+                  wxString::Format("%zu", c.red.size()));
+
+        std::vector<std::pair<int, int>> forward;
+        for (size_t step = 0; step < c.red.size(); ++step) {
+            ClickButton(*m_dialog, "m_buttonNextDifference");
+            forward.push_back({Memory().GetGridCursorRow(), Memory().GetGridCursorCol()});
+        }
+        EXPECT_EQ(forward, c.red);
+        EXPECT_FALSE(FindIn<wxButton>(*m_dialog, "m_buttonNextDifference")->IsEnabled());
+        std::vector<std::pair<int, int>> backward = {forward.back()};
+        for (size_t step = 1; step < c.red.size(); ++step) {
+            ClickButton(*m_dialog, "m_buttonPreviousDifference");
+            backward.insert(backward.begin(),
+                            {Memory().GetGridCursorRow(), Memory().GetGridCursorCol()});
+        }
+        EXPECT_EQ(backward, c.red);
+        EXPECT_FALSE(FindIn<wxButton>(*m_dialog, "m_buttonPreviousDifference")->IsEnabled());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        RunEventLoopFor(10ms);
+    }
+}
