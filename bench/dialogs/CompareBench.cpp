@@ -122,7 +122,8 @@ size_t ResidentBytes()
 // What a row list takes itself: its bytes and one address and end per row.
 size_t OwnSize(const SharedRows& rows)
 {
-    return rows->ByteCount() + rows.size() * 2 * sizeof(uint32_t);
+    // Bytes and runs: an entry and, at most, a place among the longer runs.
+    return rows->ByteCount() + rows->RunCount() * 4 * sizeof(uint32_t);
 }
 
 SharedRows Image(uint8_t salt)
