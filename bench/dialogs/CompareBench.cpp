@@ -119,7 +119,7 @@ size_t ResidentBytes()
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// What a row list takes itself: its bytes and one address and end per row.
+// What a row list takes itself.
 size_t OwnSize(const SharedRows& rows)
 {
     // Bytes and runs: an entry and, at most, a place among the longer runs.
