@@ -2,9 +2,9 @@
 // address limit so that the limit's edge is reached with small inputs. Every
 // byte of a binary file is data, so the expected lines follow from the input.
 
-#include "rows/BinaryImageReader.h"
 #include "FuzzSupport.h"
 #include "ImageChecks.h"
+#include "rows/BinaryImageReader.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 

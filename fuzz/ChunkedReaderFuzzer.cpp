@@ -4,8 +4,8 @@
 // fuzz input, so the chunk size is small here to make the pieces fall
 // everywhere.
 
-#include "rows/ChunkedReader.h"
 #include "FuzzSupport.h"
+#include "rows/ChunkedReader.h"
 #include "rows/ImageFileStream.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

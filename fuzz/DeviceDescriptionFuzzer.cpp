@@ -3,10 +3,10 @@
 // ".dvc" file read through DeviceConfigFile, which must describe the same
 // device as its unscrambled text and leave the folder as it found it.
 
-#include "catalogue/DescriptionKey.h"
-#include "catalogue/DeviceConfigFile.h"
 #include "FileContents.h"
 #include "FuzzSupport.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceConfigFile.h"
 #include "settings/IniText.h"
 
 #include <wx/dir.h>

@@ -4,8 +4,8 @@
 // checksum test to the code behind it.
 
 #include "FuzzSupport.h"
-#include "rows/HexImageReader.h"
 #include "ImageChecks.h"
+#include "rows/HexImageReader.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 

@@ -3,9 +3,9 @@
 // their exact keys, plain text read directly gives the very list the full INI
 // rules give, and reading never writes the file.
 
-#include "catalogue/DeviceListFile.h"
 #include "FileContents.h"
 #include "FuzzSupport.h"
+#include "catalogue/DeviceListFile.h"
 #include "catalogue/IniProductList.h"
 #include "settings/IniText.h"
 

@@ -2,8 +2,8 @@
 // saving writes the language (unless the file marks it immutable, or has a
 // line too long to be read) and leaves every other value as it was.
 
-#include "settings/AppConfigFile.h"
 #include "FuzzSupport.h"
+#include "settings/AppConfigFile.h"
 
 #include <string>
 

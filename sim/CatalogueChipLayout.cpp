@@ -1,7 +1,7 @@
 #include "CatalogueChipLayout.h"
 
-#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -20,8 +20,8 @@
 #include "Crc16.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
-#include "rows/RowList.h"
 #include "VelkApp.h"
+#include "rows/RowList.h"
 
 #include <wx/app.h>
 #include <wx/apptrait.h>

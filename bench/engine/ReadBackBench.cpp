@@ -10,13 +10,13 @@
 
 #include "AppPaths.h"
 #include "BenchFigures.h"
-#include "catalogue/DescriptionKey.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
 #include "RecordingWindow.h"
 #include "VirtualBench.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "CatalogueChipLayout.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
 #include "HidapiBackend.h"
 #include "InterruptWatcher.h"
@@ -11,6 +10,7 @@
 #include "ProgramManager.h"
 #include "UsbMassStorage.h"
 #include "VirtualChipState.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <json/json.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/DeviceRecords.h"
 #include "DownloadRecord.h"
+#include "catalogue/DeviceRecords.h"
 #include "jobs/ProgramConfigRecord.h"
 #include "rows/RowList.h"
 

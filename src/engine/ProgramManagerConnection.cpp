@@ -5,10 +5,10 @@
 
 #include "AppFileFactory.h"
 #include "CommandReport.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceCommand.h"
 #include "EngineEvents.h"
 #include "UsbmsFile.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <cstring>
 

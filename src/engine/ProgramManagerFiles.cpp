@@ -5,8 +5,8 @@
 
 #include "AppFileFactory.h"
 #include "jobs/ConfigFolder.h"
-#include "rows/ImageStatus.h"
 #include "jobs/ProgramConfigFile.h"
+#include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 
 #include <wx/filefn.h>

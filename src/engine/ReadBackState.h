@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SingleAddressDialog.h"
 #include "catalogue/DeviceRecords.h"
 #include "rows/RowList.h"
 #include "rows/ShapeData.h"
-#include "SingleAddressDialog.h"
 
 #include <wx/string.h>
 

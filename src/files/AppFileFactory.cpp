@@ -1,11 +1,11 @@
 #include "AppFileFactory.h"
 
-#include "settings/AppConfigFile.h"
 #include "catalogue/DeviceConfigFile.h"
 #include "catalogue/DeviceListFile.h"
-#include "settings/LanguageConfigFile.h"
 #include "jobs/ProgramConfigFile.h"
 #include "rows/ProgramFile.h"
+#include "settings/AppConfigFile.h"
+#include "settings/LanguageConfigFile.h"
 #include "settings/VersionConfigFile.h"
 
 #include <wx/debug.h>

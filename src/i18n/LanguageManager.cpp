@@ -3,8 +3,8 @@
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "FileKind.h"
-#include "settings/LanguageConfigFile.h"
 #include "LanguageTextTable.h"
+#include "settings/LanguageConfigFile.h"
 
 LanguageManager& LanguageManager::Instance()
 {

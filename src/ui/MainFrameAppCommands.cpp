@@ -2,9 +2,9 @@
 
 #include "MainFrame.h"
 
-#include "settings/AppInitFile.h"
 #include "AppPaths.h"
 #include "OutputManager.h"
+#include "settings/AppInitFile.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/filefn.h>

@@ -2,13 +2,13 @@
 // validated, then written into the job's EEPROM rows; and the table the
 // popup's Generate Table builds from the device's EEPROM area.
 
-#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "MainFrame.h"
 #include "NumberText.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
 #include "RowGridTable.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <wx/combobox.h>
 

@@ -1,12 +1,12 @@
 // The Data page's Options table: one property per option of the job's
 // device, each edit written straight into the job's option rows.
 
-#include "catalogue/DeviceCatalogue.h"
 #include "HexText.h"
 #include "MainFrame.h"
 #include "OptionRows.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/props.h>

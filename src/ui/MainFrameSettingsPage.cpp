@@ -5,12 +5,12 @@
 #include "MainFrame.h"
 
 #include "ConfirmMessageDialog.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceEraseNVRDialog.h"
 #include "LanguageManager.h"
 #include "OptionRows.h"
 #include "ProgramManager.h"
 #include "RecordText.h"
+#include "catalogue/DeviceCatalogue.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "catalogue/DeviceCatalogue.h"
 #include "DeviceSetup.h"
+#include "catalogue/DeviceCatalogue.h"
 
 void EngineTest::SetUp()
 {

@@ -1,12 +1,12 @@
 // The factory: which requests make a new object, which objects it keeps, what
 // plain objects answer, and requests from several threads at once.
 
-#include "settings/AppConfigFile.h"
 #include "AppFileFactory.h"
 #include "AppPaths.h"
 #include "ImageText.h"
-#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
+#include "rows/ProgramFile.h"
+#include "settings/AppConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -3,10 +3,10 @@
 // SaveWatch preloaded, which writes down its fsync and rename calls and can
 // stop it right before the rename, where the test kills it.
 
-#include "settings/AppConfigFile.h"
 #include "FileContents.h"
-#include "jobs/ProgramConfigFile.h"
 #include "ScratchFolder.h"
+#include "jobs/ProgramConfigFile.h"
+#include "settings/AppConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

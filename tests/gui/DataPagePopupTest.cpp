@@ -3,13 +3,13 @@
 // data memories of unusual sizes; and the engine's reload of one data view.
 
 #include "AppPaths.h"
-#include "catalogue/DescriptionKey.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
-#include "rows/RowList.h"
 #include "ScratchFolder.h"
+#include "catalogue/DescriptionKey.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "rows/RowList.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>

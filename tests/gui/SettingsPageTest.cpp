@@ -4,8 +4,8 @@
 
 #include "AppPaths.h"
 #include "DialogDriver.h"
-#include "jobs/ProgramConfigFile.h"
 #include "ProgramManager.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>

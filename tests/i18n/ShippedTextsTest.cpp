@@ -1,9 +1,9 @@
 // The shipped Chinese texts: every text of the table is in the file, and each
 // term of the glossary is translated the same way wherever it appears.
 
-#include "settings/LanguageConfigFile.h"
 #include "LanguageManager.h"
 #include "LanguageTextTable.h"
+#include "settings/LanguageConfigFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/textfile.h>

@@ -1,7 +1,7 @@
 #include "ScratchFolder.h"
 
-#include "catalogue/DescriptionKey.h"
 #include "FileContents.h"
+#include "catalogue/DescriptionKey.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>

@@ -1,8 +1,8 @@
 #include "catalogue/DeviceConfigFile.h"
 
+#include "FileContents.h"
 #include "catalogue/DescriptionKey.h"
 #include "catalogue/DeviceDescriptionReader.h"
-#include "FileContents.h"
 #include "settings/IniText.h"
 
 #include <wx/filename.h>

@@ -1,9 +1,9 @@
 // The scrambling of description files: the key, the description tool, and the
 // reader taking the bytes as they are.
 
+#include "ScratchFolder.h"
 #include "catalogue/DescriptionKey.h"
 #include "catalogue/DeviceConfigFile.h"
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Description texts against the records they give.
 
-#include "catalogue/DeviceConfigFile.h"
 #include "RecordText.h"
+#include "catalogue/DeviceConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "AppFileFactory.h"
 #include "CatalogueFiles.h"
-#include "catalogue/DeviceCatalogue.h"
 #include "RecordText.h"
 #include "ScratchFolder.h"
+#include "catalogue/DeviceCatalogue.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

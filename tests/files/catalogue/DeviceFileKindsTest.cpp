@@ -1,11 +1,11 @@
 // The factory's kinds for configurations, product lists and descriptions.
 
 #include "AppFileFactory.h"
+#include "RecordText.h"
+#include "ScratchFolder.h"
 #include "catalogue/DeviceConfigFile.h"
 #include "catalogue/DeviceListFile.h"
 #include "jobs/ProgramConfigFile.h"
-#include "RecordText.h"
-#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

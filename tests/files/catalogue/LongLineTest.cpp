@@ -4,12 +4,12 @@
 
 #include "AppFileFactory.h"
 #include "CatalogueFiles.h"
-#include "catalogue/DeviceCatalogue.h"
-#include "catalogue/DeviceConfigFile.h"
-#include "catalogue/DeviceListFile.h"
 #include "FileContents.h"
 #include "RecordText.h"
 #include "ScratchFolder.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "catalogue/DeviceConfigFile.h"
+#include "catalogue/DeviceListFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Product lists against the family records they give.
 
-#include "catalogue/DeviceListFile.h"
 #include "RecordText.h"
 #include "ScratchFolder.h"
+#include "catalogue/DeviceListFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>

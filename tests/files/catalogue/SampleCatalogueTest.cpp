@@ -3,12 +3,12 @@
 // is found by the identifier the box reports, and the shipped jobs load.
 
 #include "AppFileFactory.h"
-#include "CatalogueFiles.h"
 #include "AppPaths.h"
+#include "CatalogueFiles.h"
+#include "RecordText.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "jobs/ProgramConfigFile.h"
 #include "rows/ProgramFile.h"
-#include "RecordText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Raw binary images: lines of 16 bytes at offsets from 0, and the address
 // limit, shown with a small limit so the files stay small.
 
-#include "rows/BinaryImageReader.h"
 #include "ImageText.h"
-#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
+#include "rows/BinaryImageReader.h"
+#include "rows/ProgramFile.h"
 
 #include <gtest/gtest.h>
 

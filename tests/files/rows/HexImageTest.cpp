@@ -1,10 +1,10 @@
 // Intel HEX images read through ProgramFile: which lines each text gives and
 // the status word it leaves.
 
-#include "rows/ImageStatus.h"
 #include "ImageText.h"
-#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <gtest/gtest.h>
 

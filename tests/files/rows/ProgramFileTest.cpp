@@ -1,10 +1,10 @@
 // How ProgramFile picks its reader and answers Load, and that images made by
 // objcopy read back to the bytes they were made from.
 
-#include "rows/ImageStatus.h"
 #include "ImageText.h"
-#include "rows/ProgramFile.h"
 #include "ScratchFolder.h"
+#include "rows/ImageStatus.h"
+#include "rows/ProgramFile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

@@ -2,8 +2,8 @@
 // language becomes "ch") or a job ("job PATH": the device name becomes
 // "Saved"). The kill-during-save tests run it with SaveWatch preloaded.
 
-#include "settings/AppConfigFile.h"
 #include "jobs/ProgramConfigFile.h"
+#include "settings/AppConfigFile.h"
 
 #include <wx/init.h>
 

@@ -2,8 +2,8 @@
 // or a message whatever its shape, in any of the encodings the settings files
 // accept.
 
-#include "settings/LanguageConfigFile.h"
 #include "ScratchFolder.h"
+#include "settings/LanguageConfigFile.h"
 
 #include <gtest/gtest.h>
 
