@@ -54,15 +54,16 @@ TEST_F(StopOperationTest, StopsAProgramAfterTheCurrentBlockAndTheNextOperationRu
     m_manager->StartProgram();
     m_manager->StartVerify(); // queued behind it, dropped by the stop
     ASSERT_TRUE(m_manager->IsOperationRunning());
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Box().Chip().Read(ChipArea::Flash, 0, 1)[0] == 1; },
-                                  20s))
+    ASSERT_TRUE(
+        RunEventLoopUntil([&] { return Box().Chip().Read(ChipArea::Flash, 0, 1)[0] == 1; }, 20s))
         << "the program never started writing";
     EXPECT_TRUE(Box().InProgramMode());
 
     const auto stopped = std::chrono::steady_clock::now();
     m_manager->StopOperation();
     ASSERT_TRUE(RunEventLoopUntil([&] { return !m_manager->IsOperationRunning(); }, 10s));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s) << "not the minute of the whole image";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s)
+        << "not the minute of the whole image";
 
     EXPECT_FALSE(Box().InProgramMode()) << "program mode is left";
     EXPECT_EQ(Box().Chip().Read(ChipArea::Flash, kLargeFlash - 16, 16),

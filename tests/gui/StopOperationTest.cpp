@@ -77,7 +77,9 @@ int PercentOf(const wxString& text)
 
 enum class StopBy { Tool, EscKey };
 
-class StopOperationWindowTest : public ::testing::TestWithParam<StopBy> {
+// Not parameterised: value-parameterised suites run after the last plain
+// test, and that one closes the window.
+class StopOperationWindowTest : public ::testing::Test {
 protected:
     // The catalogue's MR3210 with 1 MiB of Flash in a box of its own, at USB
     // full-speed pace: programming all of it takes about a minute.
@@ -105,15 +107,18 @@ protected:
     }
     void TearDown() override
     {
+        // A test that failed before its stop must not leave a minute of
+        // programming behind for the tests after it.
+        ProgramManager::Instance().StopOperation();
         RunEventLoopUntil([] { return !ProgramManager::Instance().IsOperationRunning(); }, 30s);
         InstallDeviceLink(GuiTestEnvironment::s_bench.bus);
         if (MainFrame* frame = MainFrame::Instance())
             frame->Manager().Config() = m_savedJob;
     }
 
-    void Stop()
+    void Stop(StopBy by)
     {
-        if (GetParam() == StopBy::Tool) {
+        if (by == StopBy::Tool) {
             PressTool("stop_operation");
             return;
         }
@@ -124,16 +129,20 @@ protected:
         ASSERT_NE(log, nullptr);
         wxUIActionSimulator keys;
         keys.MouseMove(log->GetScreenRect().GetPosition() + wxPoint(20, 20));
-        RunEventLoopFor(50ms);
+        keys.MouseClick();
+        RunEventLoopFor(100ms);
         keys.Char(WXK_ESCAPE);
     }
+
+    // Stop ends the program, leaves program mode, and the next verify tells the truth.
+    void ProgramThenStop(StopBy by);
 
     MainFrame* m_frame = nullptr;
     VirtualBench m_bench;
     ProgramConfigRecord m_savedJob;
 };
 
-TEST_P(StopOperationWindowTest, StopEndsTheProgramLeavesProgramModeAndTheNextVerifyTellsTheTruth)
+void StopOperationWindowTest::ProgramThenStop(StopBy by)
 {
     wxStatusBar* status = m_frame->GetStatusBar();
     auto* bar = FindControl<wxGauge>("m_gaugeBlockProgress");
@@ -166,10 +175,10 @@ TEST_P(StopOperationWindowTest, StopEndsTheProgramLeavesProgramModeAndTheNextVer
     EXPECT_GE(bar->GetValue(), first);
     const wxString figures = status->GetStatusText(StatusBarProgress::kTextField);
     EXPECT_TRUE(figures.Contains(" KiB/s  ") && figures.EndsWith(" left")) << figures;
-    if (GetParam() == StopBy::Tool)
+    if (by == StopBy::Tool)
         Screenshot("stop-mid-program");
 
-    Stop();
+    Stop(by);
     ASSERT_TRUE(WaitForLog(ProgramManager::kStoppedText, from, 10s)) << LogText();
     ASSERT_TRUE(RunEventLoopUntil([] { return !StopToolEnabled(); }, 5s));
     EXPECT_FALSE(m_bench.box->InProgramMode()) << "program mode is left";
@@ -191,10 +200,14 @@ TEST_P(StopOperationWindowTest, StopEndsTheProgramLeavesProgramModeAndTheNextVer
     EXPECT_FALSE(LogText().Mid(verifyFrom).Contains(ProgramManager::kStoppedText));
 }
 
-INSTANTIATE_TEST_SUITE_P(By, StopOperationWindowTest,
-                         ::testing::Values(StopBy::Tool, StopBy::EscKey),
-                         [](const ::testing::TestParamInfo<StopBy>& info) {
-                             return info.param == StopBy::Tool ? "StopTool" : "EscKey";
-                         });
+TEST_F(StopOperationWindowTest, TheStopToolEndsAProgramAfterItsCurrentBlock)
+{
+    ProgramThenStop(StopBy::Tool);
+}
+
+TEST_F(StopOperationWindowTest, TheEscKeyEndsAProgramAfterItsCurrentBlock)
+{
+    ProgramThenStop(StopBy::EscKey);
+}
 
 } // namespace
