@@ -270,6 +270,9 @@ public:
     static constexpr const char* kStoppingText =
         "Stopping after the current block; the operations waiting behind it are dropped.";
     static constexpr const char* kStoppedText = "Stopped by the user.";
+    // Told when the stop comes during a firmware transfer that has begun.
+    static constexpr const char* kFirmwareFinishesFirstText =
+        "The programmer's firmware update has begun and is finished first.";
     void StopOperation();
     // Whether a device operation is posted and not yet completed.
     bool IsOperationRunning() const { return m_stop->AnyUnfinished(); }

@@ -10,8 +10,12 @@ void ProgramManager::StopOperation()
     // The operations behind it were started while this one ran; after a
     // stop the user decides afresh what to run.
     ClearQueue(WorkerQueue::Program);
-    if (m_window)
-        m_window->Log(kStoppingText, LevelWarning);
+    if (!m_window)
+        return;
+    m_window->Log(kStoppingText, LevelWarning);
+    // A box left with half a firmware may not start again.
+    if (FirmwareUpdateRunning())
+        m_window->Log(kFirmwareFinishesFirstText, LevelWarning);
 }
 
 void ProgramManager::ReportStopped()

@@ -35,6 +35,13 @@ protected:
         Job().MemorySelectEEPROM = Job().MemorySelectOptions = false;
     }
 
+    // The catalogue's current device outlives the test: the next ones expect the sample's.
+    void TearDown() override
+    {
+        m_manager->SelectDevice("QZ8N16");
+        EngineTest::TearDown();
+    }
+
     size_t CountLines(const std::string& text, LogLevel level, size_t from) const
     {
         size_t count = 0;

@@ -112,8 +112,12 @@ protected:
         ProgramManager::Instance().StopOperation();
         RunEventLoopUntil([] { return !ProgramManager::Instance().IsOperationRunning(); }, 30s);
         InstallDeviceLink(GuiTestEnvironment::s_bench.bus);
-        if (MainFrame* frame = MainFrame::Instance())
+        if (MainFrame* frame = MainFrame::Instance()) {
             frame->Manager().Config() = m_savedJob;
+            // The catalogue's current device as well, for the tests after this one.
+            if (!m_savedJob.MemoryDeviceName.empty())
+                frame->Manager().SelectDevice(wxString::FromUTF8(m_savedJob.MemoryDeviceName));
+        }
     }
 
     void Stop(StopBy by)
