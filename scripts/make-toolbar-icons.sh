@@ -42,6 +42,16 @@ verify() {
         -stroke '#8ae234' -strokewidth 3 -draw "polyline 8,15 12,19 21,7"
 }
 
+# Tango has no stop sign; it is drawn in the theme's reds (outline #a40000,
+# fill #ef2929) as an octagon with a white bar.
+stop() {
+    name=stop.png
+    write_png -size 24x24 xc:none \
+        -fill '#ef2929' -stroke '#a40000' -strokewidth 1.5 \
+        -draw "polygon 8,1.5 16,1.5 22.5,8 22.5,16 16,22.5 8,22.5 1.5,16 1.5,8" \
+        -fill white -stroke none -draw "rectangle 6,10.5 18,13.5"
+}
+
 copy new.png actions/document-new.png
 copy save.png actions/document-save.png
 copy connect.png devices/network-wired.png
@@ -50,11 +60,12 @@ copy clean.png actions/edit-clear.png
 copy down.png actions/go-bottom.png
 verify
 copy start.png actions/media-playback-start.png
+stop
 copy home.png actions/go-home.png
 copy data.png mimetypes/x-office-spreadsheet.png
 copy settings.png categories/preferences-system.png
 copy app_loge.png devices/media-flash.png
 
-for tool in save blank clean down verify start; do
+for tool in save blank clean down verify start stop; do
     greyed "${tool}_disable.png" "$tool.png"
 done

@@ -1,6 +1,7 @@
 #include "ProgramManager.h"
 
 #include "EngineEvents.h"
+#include "StoppableRequest.h"
 #include "ThreadRequest.h"
 
 #include <condition_variable>
@@ -48,6 +49,9 @@ void ProgramManager::SetWindow(IEngineWindow* window)
 void ProgramManager::Post(WorkerQueue queue, int pulseIntervalMs, ThreadRequest* request)
 {
     wxCHECK_RET(request, "null request");
+    // Device operations can be stopped by the user; files load quickly.
+    if (queue == WorkerQueue::Program)
+        request = new StoppableRequest(this, m_stop, request);
     StartProgressPulse(pulseIntervalMs);
     if (!m_stopping && !m_workers->IsRunning(queue)) {
         // Nothing would ever run it: it completes at once as a failure, so

@@ -3,6 +3,7 @@
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationState.h"
+#include "OperationStop.h"
 #include "ReadBackState.h"
 #include "RowGrouping.h"
 #include "SingleAddressDialog.h"
@@ -276,8 +277,26 @@ public:
     // GUI thread, when the main window closes: discards queued requests, lets a
     // running request end (its waits are bounded) and stops both workers.
     void Shutdown();
-    // True once Shutdown has begun; long operations check it between blocks.
-    bool IsStopping() const { return m_stopping.load(); }
+    // True once Shutdown has begun, or the user stopped the running device
+    // operation; long operations check it between blocks.
+    bool IsStopping() const { return m_stopping.load() || m_stop->Reached(); }
+
+    // ---- The user's stop (ProgramManagerStop.cpp) -----------------------------
+    // GUI thread: the running device operation ends after its current block
+    // and leaves program mode; the device operations queued behind it are
+    // dropped. A firmware transfer that has begun is finished. Later
+    // operations run as usual.
+    static constexpr const char* kStoppingText =
+        "Stopping after the current block; the operations waiting behind it are dropped.";
+    static constexpr const char* kStoppedText = "Stopped by the user.";
+    // Told when the stop comes during a firmware transfer that has begun.
+    static constexpr const char* kFirmwareFinishesFirstText =
+        "The programmer's firmware update has begun and is finished first.";
+    void StopOperation();
+    // Whether a device operation is posted and not yet completed.
+    bool IsOperationRunning() const { return m_stop->AnyUnfinished(); }
+    // GUI thread, after the completion of an operation the stop cut short.
+    void ReportStopped();
 
 private:
     void OnPulseTimer(wxTimerEvent& event);
@@ -360,6 +379,9 @@ private:
 
     IEngineWindow* m_window = nullptr;
     std::atomic<bool> m_stopping{false};
+    // Shared with the requests, which may outlive the manager's members in a
+    // completion still pending when the manager goes.
+    std::shared_ptr<OperationStop> m_stop = std::make_shared<OperationStop>();
     wxTimer m_pulseTimer;
     int m_pulseCounter = 0;
 

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "OutputManager.h"
 #include "ProgramManager.h"
+#include "StatusBarProgress.h"
 
 #include <wx/filefn.h>
 #include <wx/icon.h>
@@ -73,6 +74,7 @@ MainFrame::MainFrame()
     InitStatusBar();
     LoadWindowIcon();
     CreateToolBar();
+    SetUpStop();
     CreateGridMenus();
     m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
     // Only the Data notebook's page outlives a restart; the window opens at Home.
@@ -138,6 +140,9 @@ void MainFrame::CreateToolBar()
          "verify.png", "verify_disable.png", &MainFrame::OnVerify},
         {"go_start", wxTRANSLATE("Start"), wxTRANSLATE("Start"), wxTRANSLATE("Start"), "start.png",
          "start_disable.png", &MainFrame::OnStart},
+        {"stop_operation", wxTRANSLATE("Stop"), wxTRANSLATE("Stop the running operation (Esc)"),
+         wxTRANSLATE("Stop the running operation after its current block"), "stop.png",
+         "stop_disable.png", &MainFrame::OnStopOperation},
         {"goto_home", wxTRANSLATE("Home"), wxTRANSLATE("Home"), wxTRANSLATE("Home"), "home.png",
          "home.png", &MainFrame::ShowHomePage},
         {"goto_data", wxTRANSLATE("Datas"), wxTRANSLATE("Datas"), wxTRANSLATE("Datas"), "data.png",
@@ -275,6 +280,9 @@ void MainFrame::ShowStatusField(int field, const wxString& text, bool warn)
 
 void MainFrame::ShowProgress(int value)
 {
+    // Real progress in the status bar says more than the pulse.
+    if (m_blockProgress->IsShowing())
+        return;
     if (!m_gaugeProgress->IsShown()) {
         m_gaugeProgress->Show();
         Layout();
@@ -285,6 +293,12 @@ void MainFrame::ShowProgress(int value)
 }
 
 void MainFrame::HideProgress()
+{
+    m_blockProgress->Reset();
+    HidePulseGauge();
+}
+
+void MainFrame::HidePulseGauge()
 {
     if (!m_gaugeProgress->IsShown())
         return;

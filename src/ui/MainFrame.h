@@ -18,6 +18,7 @@ class wxAboutDialogInfo;
 
 class ProgramManager;
 class RowGridTable;
+class StatusBarProgress;
 class UpdateManager;
 struct UpdateOutcome;
 
@@ -119,6 +120,10 @@ public:
     void SetStatus(int field, const wxString& text, bool warn) override;
     void ShowProgress(int value) override;
     void HideProgress() override;
+    // Real progress of blank check, erase, program and verify in the status
+    // bar, in place of the pulse (MainFrameStop.cpp).
+    void ShowBlockProgress(const BlockProgress& progress) override;
+    void ShowOperationTotals(const OperationTotals& totals) override;
     void RefreshDataView(DataView view) override;
     // A loaded or saved job on the Settings, Home and Data pages.
     void ShowConfiguration(const ProgramConfigRecord& config) override;
@@ -290,6 +295,15 @@ private:
     void OfferFirmwareUpdate(const wxString& currentVersion);
     void LoadWindowIcon();
     void CreateToolBar();
+    // The Stop tool and the Esc key end the running device operation after
+    // its current block (MainFrameStop.cpp).
+    void SetUpStop();
+    void OnStopOperation(wxCommandEvent& event);
+    void OnStopOperationUpdate(wxUpdateUIEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    bool CanStopOperation() const;
+    void HidePulseGauge();
+    std::unique_ptr<StatusBarProgress> m_blockProgress;
     void MakeRoomForThePages();
     void ShowHomePage(wxCommandEvent& event);
     void ShowDataPage(wxCommandEvent& event);

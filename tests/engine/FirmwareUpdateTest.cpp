@@ -369,6 +369,27 @@ TEST_F(FirmwareUpdateTest, ClosingDuringTheTransferFinishesItAndSaysSo)
     EXPECT_EQ(m_window.logLines.back().level, LevelWarning);
 }
 
+TEST_F(FirmwareUpdateTest, TheUsersStopDuringTheTransferFinishesItAndSaysSo)
+{
+    Box().SetReportDelay(1ms);
+    UseImage(HexImage(4096)); // 65 pieces
+    m_manager->StartFirmwareUpdate();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Box().WrittenCount() < 40 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    const size_t from = m_window.logLines.size();
+    m_manager->StopOperation();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !m_manager->IsOperationRunning(); }, 20s));
+    ASSERT_TRUE(Box().Firmware());
+    EXPECT_EQ(Box().Firmware()->size(), 8u + 64 * (8 + 64));
+    std::vector<std::string> lines;
+    for (size_t i = from; i < m_window.logLines.size(); ++i)
+        lines.push_back(m_window.logLines[i].text);
+    EXPECT_EQ(lines, (std::vector<std::string>{ProgramManager::kStoppingText,
+                                               ProgramManager::kFirmwareFinishesFirstText,
+                                               "Firmware updated to version 1.0.0.4."}));
+}
+
 TEST_F(FirmwareUpdateTest, ClosingWhileTheBoxIsSilentGivesUpAfterTheBlockTimeLimit)
 {
     Box().SetReportDelay(1ms);

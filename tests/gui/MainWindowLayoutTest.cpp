@@ -428,6 +428,8 @@ const std::vector<ToolRow> kTools = {
     {"program_file", "Program", "Program", "Program"},
     {"verify_file", "Verify", "Verify", "Verify"},
     {"go_start", "Start", "Download", "Start"},
+    {"stop_operation", "Stop", "Stop the running operation (Esc)",
+     "Stop the running operation after its current block"},
     {"goto_home", "Home", "Home", "Home"},
     {"goto_data", "Datas", "Datas", "Datas"},
     {"goto_settings", "Settings", "Settings", "Settings"},
@@ -447,7 +449,8 @@ TEST(MainWindowLayout, ToolsCarryTheirNamedIdentifiersInOrder)
         EXPECT_EQ(tool->GetLabel(), row.label);
         EXPECT_EQ(tool->GetShortHelp(), row.shortHelp);
         EXPECT_EQ(tool->GetLongHelp(), row.longHelp);
-        EXPECT_TRUE(tool->IsEnabled());
+        // Stop waits for an operation to stop; every other tool is always on.
+        EXPECT_EQ(tool->IsEnabled(), std::string(row.name) != "stop_operation");
         EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(24, 24));
         EXPECT_EQ(tool->GetDisabledBitmap().GetSize(), wxSize(24, 24));
     }

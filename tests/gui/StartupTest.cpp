@@ -26,7 +26,11 @@ TEST(Startup, ShowsTheStartUpTextsAndCreatesNoProgramManager)
     EXPECT_EQ(frame->GetTitle(), "Velk Programmer");
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
-    ASSERT_EQ(status->GetFieldsCount(), 3);
+    // Three message fields, then the block progress's text and bar, which
+    // take no room until an operation reports blocks.
+    ASSERT_EQ(status->GetFieldsCount(), 5);
+    EXPECT_EQ(status->GetStatusWidth(3), 0);
+    EXPECT_EQ(status->GetStatusWidth(4), 0);
     EXPECT_EQ(status->GetStatusText(0), "Disconnected");
     EXPECT_EQ(status->GetStatusText(1), "Device:");
     EXPECT_EQ(status->GetStatusText(2), "Welcome to use Programmer");

@@ -1,0 +1,63 @@
+// Stopping the running device operation, and its real progress in the status bar.
+
+#include "MainFrame.h"
+
+#include "ProgramManager.h"
+#include "StatusBarProgress.h"
+
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+void MainFrame::SetUpStop()
+{
+    m_blockProgress = std::make_unique<StatusBarProgress>(*m_statusBar);
+    // The tool is enabled only while there is something to stop.
+    Bind(wxEVT_UPDATE_UI, &MainFrame::OnStopOperationUpdate, this,
+         wxXmlResource::GetXRCID("stop_operation"));
+    m_toolBar->EnableTool(wxXmlResource::GetXRCID("stop_operation"), false);
+    Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
+}
+
+bool MainFrame::CanStopOperation() const
+{
+    // The engine is made on first use; before that nothing can run.
+    return ProgramManager::Exists() && ProgramManager::Instance().IsOperationRunning();
+}
+
+void MainFrame::OnStopOperation(wxCommandEvent& event)
+{
+    wxUnusedVar(event);
+    if (CanStopOperation())
+        Manager().StopOperation();
+}
+
+void MainFrame::OnStopOperationUpdate(wxUpdateUIEvent& event)
+{
+    event.Enable(CanStopOperation());
+}
+
+void MainFrame::OnCharHook(wxKeyEvent& event)
+{
+    // Esc stops only while an operation runs; otherwise it goes on to the
+    // control that has the focus (a cell editor cancels its edit with it).
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && CanStopOperation()) {
+        Manager().StopOperation();
+        return;
+    }
+    event.Skip();
+}
+
+void MainFrame::ShowBlockProgress(const BlockProgress& progress)
+{
+    // A report that crossed the last completion on its way changes nothing.
+    if (!CanStopOperation())
+        return;
+    HidePulseGauge();
+    m_blockProgress->Update(progress);
+}
+
+void MainFrame::ShowOperationTotals(const OperationTotals& totals)
+{
+    wxUnusedVar(totals);
+    m_blockProgress->Reset();
+}
