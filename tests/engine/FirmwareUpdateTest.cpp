@@ -314,8 +314,9 @@ TEST_F(FirmwareUpdateTest, ABoxSilentAfterTheEndMarkerIsJudgedByTheVersionItRepo
         EXPECT_EQ(Box().WrittenReports()[before + statusAfterEnd - start][4],
                   CommandCode::QueryStatus)
             << "the same exchange as before";
-        // One answer lost; a lost version answer is asked for once more.
-        EXPECT_EQ(Box().InputCount() - answers, cleanAnswers - 1 + c.silentAfterStatus);
+        // One answer lost; a lost version answer is asked for once more; and
+        // after the time-out the link confirms itself with one status query.
+        EXPECT_EQ(Box().InputCount() - answers, cleanAnswers - 1 + c.silentAfterStatus + 1);
         EXPECT_EQ(CommandReports(CommandCode::ProgrammerVersion).size() - versionQueries,
                   2u + c.silentAfterStatus);
     }
