@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -135,6 +136,9 @@ bool SaveVirtualChipState(const VirtualChipState& state, const std::string& path
     root["layout"] = LayoutToJson(layout);
     root["inProgramMode"] = state.inProgramMode;
     root["firmwareBytes"] = Json::UInt64(state.firmwareBytes);
+    if (state.firmwareVersion)
+        root["firmwareVersion"] = ToHex(
+            std::vector<uint8_t>(state.firmwareVersion->begin(), state.firmwareVersion->end()));
     for (const AreaKey& area : kAreas) {
         const VirtualMemoryRange& range = layout.*area.range;
         root[area.key] = range.size == 0
@@ -178,7 +182,16 @@ std::optional<VirtualChipState> LoadVirtualChipState(const std::string& path, st
     }
     VirtualChipState state{VirtualChip(LayoutFromJson(root["layout"])),
                            root["inProgramMode"].asBool(),
-                           static_cast<size_t>(root["firmwareBytes"].asUInt64())};
+                           static_cast<size_t>(root["firmwareBytes"].asUInt64()), std::nullopt};
+    if (root.isMember("firmwareVersion")) {
+        std::vector<uint8_t> version;
+        if (!FromHex(root["firmwareVersion"].asString(), version) || version.size() != 8) {
+            error = "\"" + path + "\": the firmware version is not 8 bytes in hexadecimal";
+            return std::nullopt;
+        }
+        state.firmwareVersion.emplace();
+        std::copy(version.begin(), version.end(), state.firmwareVersion->begin());
+    }
     const VirtualChipLayout& layout = state.chip.Layout();
     for (const AreaKey& area : kAreas) {
         const VirtualMemoryRange& range = layout.*area.range;

@@ -166,8 +166,11 @@ int CliSession::PrepareLink()
         layout = state->chip.Layout();
     }
     m_bench = MakeVirtualBench(layout);
-    if (state)
+    if (state) {
         m_bench->box->ModifyChip([&](VirtualChip& chip) { chip = state->chip; });
+        if (state->firmwareVersion)
+            m_bench->box->SetVersion(*state->firmwareVersion);
+    }
     m_bench->box->SetReportDelay(std::chrono::milliseconds(m_options.virtualReportDelayMs));
     m_backend = m_bench->bus;
     InstallDeviceLink(m_backend);
@@ -181,7 +184,7 @@ void CliSession::SaveVirtualState()
     std::string error;
     const std::optional<std::vector<uint8_t>> firmware = m_bench->box->Firmware();
     const VirtualChipState state{m_bench->box->Chip(), m_bench->box->InProgramMode(),
-                                 firmware ? firmware->size() : 0};
+                                 firmware ? firmware->size() : 0, m_bench->box->Version()};
     if (!SaveVirtualChipState(state, m_options.virtualStatePath, error))
         std::fprintf(stderr, "velkprog-cli: the virtual chip was not kept: %s\n", error.c_str());
 }

@@ -322,6 +322,10 @@ TEST_F(CliTest, DownloadTheJobAndUpdateTheFirmware)
     EXPECT_TRUE(results[0]["ok"].asBool());
     EXPECT_EQ("Firmware updated to version 1.0.0.4.", results[0]["message"].asString());
     EXPECT_GT(State()->firmwareBytes, 4096u);
+
+    // The box keeps the firmware it took: a later run still reports it.
+    ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
+    EXPECT_NE(std::string::npos, m_cli.Output().find("version 1.0.0.4")) << m_cli.Output();
 }
 
 TEST_F(CliTest, FirmwareForAnotherModelOrOfNoNamedModelIsNeverSent)
@@ -424,7 +428,8 @@ protected:
         ASSERT_EQ(kLargeFlash, layout.flash.size);
         ASSERT_EQ(0u, layout.flash.address);
         std::string error;
-        ASSERT_TRUE(SaveVirtualChipState({VirtualChip(layout), false}, StatePath(), error))
+        ASSERT_TRUE(
+            SaveVirtualChipState({VirtualChip(layout), false, 0, std::nullopt}, StatePath(), error))
             << error;
         m_image = Pattern(kLargeFlash, 4);
         m_imagePath = WriteBytes("large.bin", m_image);
