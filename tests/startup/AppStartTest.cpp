@@ -12,6 +12,7 @@
 #include "EventLoop.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
+#include "StartedApp.h"
 #include "VelkApp.h"
 #include "VirtualBench.h"
 #include "jobs/ProgramConfigFile.h"
@@ -260,38 +261,12 @@ int main(int argc, char** argv)
     fs::copy(VELK_STAGE_APP_DIR, g_scratch / "install" / "app", fs::copy_options::recursive);
     SetAppDirForTesting((g_scratch / "install").string());
 
-    VirtualBench bench = MakeVirtualBench();
-    InstallDeviceLink(bench.bus);
-    wxApp::SetInstance(new VelkApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot open the display\n");
-        return 1;
-    }
-    wxLog::EnableLogging(false);
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                          const wxString& cond, const wxString& msg) {
-        ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-            << "wx assertion in " << func << ": " << cond << " " << msg;
+    const int result = RunStartedApp(argc, argv, [&] {
+        if (!screenshots)
+            return RUN_ALL_TESTS();
+        TakeScreenshots(argv[2]);
+        return 0;
     });
-
-    int result = 0;
-    {
-        TestEventLoop loop;
-        if (screenshots)
-            TakeScreenshots(argv[2]);
-        else
-            result = RUN_ALL_TESTS();
-        if (ProgramManager::Exists())
-            ProgramManager::Instance().Shutdown();
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Destroy();
-        wxTheApp->ProcessIdle();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    InstallHidBackend(nullptr);
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);
     return result;

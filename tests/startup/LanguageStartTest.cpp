@@ -12,6 +12,7 @@
 #include "LanguageManager.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
+#include "StartedApp.h"
 #include "VelkApp.h"
 #include "VirtualBench.h"
 
@@ -310,38 +311,12 @@ int main(int argc, char** argv)
         std::ofstream(g_settingsPath, std::ios::binary) << *g_variant.settings;
     SetAppDirForTesting((scratch / "install").string());
 
-    VirtualBench bench = MakeVirtualBench();
-    InstallDeviceLink(bench.bus);
-    wxApp::SetInstance(new VelkApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot open the display\n");
-        return 1;
-    }
-    wxLog::EnableLogging(false);
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                          const wxString& cond, const wxString& msg) {
-        ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-            << "wx assertion in " << func << ": " << cond << " " << msg;
+    const int result = RunStartedApp(argc, argv, [&] {
+        if (!screenshots)
+            return RUN_ALL_TESTS();
+        TakeScreenshots(argv[2]);
+        return 0;
     });
-
-    int result = 0;
-    {
-        TestEventLoop loop;
-        if (screenshots)
-            TakeScreenshots(argv[2]);
-        else
-            result = RUN_ALL_TESTS();
-        if (ProgramManager::Exists())
-            ProgramManager::Instance().Shutdown();
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Destroy();
-        wxTheApp->ProcessIdle();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    InstallHidBackend(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return result;
