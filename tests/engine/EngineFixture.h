@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // The engine against the virtual box on a simulated bus, reporting to a
 // recording window. The device catalogue is the staged sample catalogue.
@@ -45,3 +46,7 @@ protected:
 
 // Full 16-byte Flash rows from `address`, the bytes counting up from `first`.
 std::vector<ShapeData> FlashRows(uint32_t address, size_t rows, uint8_t first = 0);
+
+// An Intel HEX image of `size` bytes from address 0 (counting up from 1) in
+// rows of 16, the last one shorter.
+std::string HexImage(size_t size);

@@ -81,29 +81,6 @@ std::vector<Fault> Faults()
     return faults;
 }
 
-// An Intel HEX image of `size` bytes from address 0.
-std::string HexImage(size_t size)
-{
-    std::string text;
-    char line[80];
-    for (size_t offset = 0; offset < size; offset += 16) {
-        const size_t length = std::min<size_t>(16, size - offset);
-        uint32_t sum = static_cast<uint32_t>(length + (offset >> 8) + (offset & 0xFF));
-        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(length),
-                      static_cast<unsigned>(offset));
-        text += line;
-        for (size_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<uint8_t>(offset + i + 1);
-            sum += byte;
-            std::snprintf(line, sizeof line, "%02X", byte);
-            text += line;
-        }
-        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        text += line;
-    }
-    return text + ":00000001FF\n";
-}
-
 std::vector<uint8_t> JobBytes(size_t count)
 {
     std::vector<uint8_t> bytes(count);

@@ -26,30 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An Intel HEX image of `size` bytes from address 0 (counting up from 1) in
-// rows of 16, the last one shorter.
-std::string HexImage(size_t size)
-{
-    std::string text;
-    char line[80];
-    for (size_t offset = 0; offset < size; offset += 16) {
-        const size_t length = std::min<size_t>(16, size - offset);
-        uint32_t sum = static_cast<uint32_t>(length + (offset >> 8) + (offset & 0xFF));
-        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(length),
-                      static_cast<unsigned>(offset));
-        text += line;
-        for (size_t i = 0; i < length; ++i) {
-            const auto byte = static_cast<uint8_t>(offset + i + 1);
-            sum += byte;
-            std::snprintf(line, sizeof line, "%02X", byte);
-            text += line;
-        }
-        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        text += line;
-    }
-    return text + ":00000001FF\n";
-}
-
 // The update manager of this process lives in a folder of its own, so that
 // test processes running side by side never clear each other's staging
 // folder.
