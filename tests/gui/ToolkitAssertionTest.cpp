@@ -9,9 +9,14 @@
 
 namespace {
 
+void FailACheck()
+{
+    wxFAIL_MSG("checked on the GUI thread");
+}
+
 TEST(ToolkitAssertion, FailsTheRunningTestOnTheGuiThread)
 {
-    EXPECT_NONFATAL_FAILURE(wxFAIL_MSG("checked on the GUI thread"), "checked on the GUI thread");
+    EXPECT_NONFATAL_FAILURE(FailACheck(), "checked on the GUI thread");
 }
 
 TEST(ToolkitAssertion, FailsTheRunningTestFromAWorkerThread)
