@@ -1,8 +1,8 @@
 #pragma once
 
 // The demo's first steps once its window shows: the log tells that the
-// programmer box is virtual, as information (nothing is wrong), and the demo
-// job is loaded.
+// programmer box is virtual, in plain text (nothing is wrong; the information
+// level is drawn red like an error), and the demo job is loaded.
 
 #include "AppPaths.h"
 #include "MainFrame.h"
@@ -16,6 +16,6 @@ inline void StartDemo(MainFrame& frame, const wxString& deviceName)
 {
     frame.Log("Demo: the programmer box is virtual (a simulated " + deviceName +
                   " target); no hardware is used.",
-              LevelInfo);
+              LevelNormal);
     frame.Manager().StartLoadProgramConfig(GetConfigDir() + "qz8n16-demo.pcf");
 }

@@ -183,7 +183,8 @@ TEST(AppStart, SecondStartRaisesTheFirst)
     EXPECT_FALSE(WindowGone());
 }
 
-// The demo says first that its box is virtual: information, not an error.
+// The demo says first that its box is virtual: plain text, not red like an
+// error.
 TEST(AppStart, DemoFirstLineIsInformation)
 {
     MainFrame* frame = MainFrame::Instance();
@@ -197,9 +198,9 @@ TEST(AppStart, DemoFirstLineIsInformation)
     ASSERT_NE(log, nullptr);
     const size_t at = log->GetText().find(line, from);
     ASSERT_NE(at, wxString::npos);
-    constexpr int kInfoStyle = 4;
-    EXPECT_EQ(log->GetStyleAt(static_cast<int>(at)), kInfoStyle);
-    EXPECT_EQ(log->GetStyleAt(static_cast<int>(at + line.size() - 1)), kInfoStyle);
+    constexpr int kPlainStyle = 0;
+    EXPECT_EQ(log->GetStyleAt(static_cast<int>(at)), kPlainStyle);
+    EXPECT_EQ(log->GetStyleAt(static_cast<int>(at + line.size() - 1)), kPlainStyle);
 }
 
 // Not a test: with the arguments "screenshots DIR" the save-changes question
