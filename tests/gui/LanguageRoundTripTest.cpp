@@ -5,6 +5,7 @@
 
 #include "DialogDriver.h"
 #include "GuiTestEnvironment.h"
+#include "LanguageDriver.h"
 #include "WindowSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -23,24 +24,6 @@
 #include <map>
 
 namespace {
-
-wxMenu* LanguageMenu()
-{
-    wxMenuBar* bar = MainFrame::Instance()->GetMenuBar();
-    return bar->GetMenu(1)->GetMenuItems().GetLast()->GetData()->GetSubMenu();
-}
-
-// A click on a radio item of View → Language: it ticks, then its command runs.
-void ChooseLanguage(int position)
-{
-    MainFrame* frame = MainFrame::Instance();
-    wxMenuItem* item = LanguageMenu()->FindItemByPosition(position);
-    item->Check(true);
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
-    RunEventLoopFor(std::chrono::milliseconds(50));
-}
 
 // The window of a fresh start of this program in `language` ("ch" or "en"),
 // as a child run of these tests writes it.
@@ -135,6 +118,7 @@ TEST(LanguageRoundTrip, EverySwitchGivesTheWindowOfAFreshStartInThatLanguage)
 
     MainFrame* frame = MainFrame::Instance();
     ChooseLanguage(1);
+    RunEventLoopFor(std::chrono::milliseconds(50));
     // A device with options chosen and the box connected: a switch must not
     // take back what they put on screen.
     auto* devices = FindIn<wxComboBox>(*frame, "m_comboBoxDevice");
@@ -167,6 +151,7 @@ TEST(LanguageRoundTrip, EverySwitchGivesTheWindowOfAFreshStartInThatLanguage)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ChooseLanguage(step.position);
+        RunEventLoopFor(std::chrono::milliseconds(50));
         SavePagePictures(wxString::Format("switch-%d", int(&step - steps)));
         ExpectSameWindow(step.fresh, TakeWindowShot(*frame));
         EXPECT_EQ(OverlappingControls(*frame), std::vector<wxString>());

@@ -5,6 +5,7 @@
 #include "ConfirmMessageDialog.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
+#include "LanguageDriver.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"
 #include "WindowLookup.h"
@@ -27,24 +28,6 @@ using namespace std::chrono_literals;
 wxString U(const char* utf8)
 {
     return wxString::FromUTF8(utf8);
-}
-
-wxMenu* LanguageMenu()
-{
-    wxMenuBar* bar = MainFrame::Instance()->GetMenuBar();
-    return bar->GetMenu(1)->GetMenuItems().GetLast()->GetData()->GetSubMenu();
-}
-
-// Chooses a language as a click on its radio item does: the item ticks
-// itself, then the command runs.
-void ChooseLanguage(int position)
-{
-    MainFrame* frame = MainFrame::Instance();
-    wxMenuItem* item = LanguageMenu()->FindItemByPosition(position);
-    item->Check(true);
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
 }
 
 void ChooseChinese()

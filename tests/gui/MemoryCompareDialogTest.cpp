@@ -5,6 +5,7 @@
 
 #include "DialogDriver.h"
 #include "EventLoop.h"
+#include "LanguageDriver.h"
 #include "LanguageManager.h"
 #include "MemoryCompareDialog.h"
 #include "ProgramManager.h"
@@ -109,19 +110,6 @@ std::string Colours(wxGrid& grid, int row)
             colours += '.';
     }
     return colours;
-}
-
-// View → Language → Chinese (0) or English (1), as a click on the item.
-void ChooseLanguage(int position)
-{
-    MainFrame* frame = MainFrame::Instance();
-    wxMenu* languages =
-        frame->GetMenuBar()->GetMenu(1)->GetMenuItems().GetLast()->GetData()->GetSubMenu();
-    wxMenuItem* item = languages->FindItemByPosition(position);
-    item->Check(true);
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
 }
 
 class CompareDialogTest : public ::testing::Test {

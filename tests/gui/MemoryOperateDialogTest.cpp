@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "GuiTestEnvironment.h"
+#include "LanguageDriver.h"
 #include "MemoryOperateDialog.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@ using namespace std::chrono_literals;
 wxString U(const char* utf8)
 {
     return wxString::FromUTF8(utf8);
-}
-
-void ChooseLanguage(int position)
-{
-    MainFrame* frame = MainFrame::Instance();
-    wxMenu* languages =
-        frame->GetMenuBar()->GetMenu(1)->GetMenuItems().GetLast()->GetData()->GetSubMenu();
-    wxMenuItem* item = languages->FindItemByPosition(position);
-    item->Check(true);
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(event);
 }
 
 void OpenFromTheViewMenu()
