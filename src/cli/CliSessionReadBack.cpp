@@ -6,7 +6,7 @@
 #include "FirmwareFileChoice.h"
 #include "InterruptWatcher.h"
 #include "ProgramManager.h"
-#include "ReadBackFile.h"
+#include "rows/ImageFileWriter.h"
 #include "ReadBackState.h"
 #include "SingleAddressDialog.h"
 #include "UpdateManager.h"
@@ -58,7 +58,7 @@ int CliSession::RunJobCommand()
     // Refused before the box is touched: a read to a file that cannot be
     // chosen, or an NVR area the device does not have.
     if (m_options.command == "read") {
-        if (!m_options.format.empty() && !ReadBackFormatNamed(m_options.format))
+        if (!m_options.format.empty() && !ImageFileFormatNamed(m_options.format))
             return UsageError("--format takes hex or bin");
         if (m_options.area.rfind("nvr:", 0) == 0) {
             const wxString name = wxString::FromUTF8(m_options.area.substr(4));
@@ -173,11 +173,11 @@ int CliSession::RunRead()
         unit == MemoryUnit::Options  ? SegmentsOfOptions(job.ProgramOptionsData)
         : unit == MemoryUnit::Eeprom ? SegmentsOfRows(*job.ProgramEEPROMData)
                                      : SegmentsOfRows(*job.ProgramFlashData);
-    const ReadBackFormat format = m_options.format.empty()
-                                      ? ReadBackFormatForPath(m_options.outputPath)
-                                      : *ReadBackFormatNamed(m_options.format);
+    const ImageFileFormat format = m_options.format.empty()
+                                      ? ImageFileFormatForPath(m_options.outputPath)
+                                      : *ImageFileFormatNamed(m_options.format);
     std::string error;
-    if (!WriteReadBackFile(m_options.outputPath, format, segments, error)) {
+    if (!WriteImageFile(m_options.outputPath, format, segments, error)) {
         result.ok = false;
         result.message += error;
         PrintResult(result);

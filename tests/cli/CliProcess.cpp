@@ -79,9 +79,3 @@ std::string CliProcess::Errors() const
 {
     return ReadWhole(m_folder + "cli.err");
 }
-
-int RunShell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}

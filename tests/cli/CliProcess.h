@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShellCommand.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,5 +29,3 @@ private:
     pid_t m_pid = -1;
 };
 
-// Runs a shell command; its exit code.
-int RunShell(const std::string& command);

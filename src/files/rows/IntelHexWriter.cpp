@@ -1,4 +1,4 @@
-#include "IntelHexWriter.h"
+#include "rows/IntelHexWriter.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // Read-back rows written as Intel HEX and as binary, both read through
 // objcopy and compared with the bytes.
 
-#include "CliProcess.h"
-#include "ReadBackFile.h"
+#include "rows/ImageFileWriter.h"
 #include "ScratchFolder.h"
+#include "ShellCommand.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ReadBackFileTest, RowsBecomeHexAndBinaryThatObjcopyReadsBack)
+TEST(ImageFileWriterTest, RowsBecomeHexAndBinaryThatObjcopyReadsBack)
 {
     // A 70 KiB area from an address whose upper bits are not 0, in 16-byte rows.
     constexpr uint32_t kBase = 0x0800F000;
@@ -30,28 +30,28 @@ TEST(ReadBackFileTest, RowsBecomeHexAndBinaryThatObjcopyReadsBack)
         SCOPED_TRACE(name);
         const std::string path = scratch.PathOf(name).utf8_string();
         std::string error;
-        ASSERT_TRUE(WriteReadBackFile(path, ReadBackFormatForPath(path), segments, error)) << error;
+        ASSERT_TRUE(WriteImageFile(path, ImageFileFormatForPath(path), segments, error)) << error;
         const std::string binary = scratch.PathOf("through-objcopy.bin").utf8_string();
         const std::string input =
-            ReadBackFormatForPath(path) == ReadBackFormat::IntelHex ? "ihex" : "binary";
+            ImageFileFormatForPath(path) == ImageFileFormat::IntelHex ? "ihex" : "binary";
         ASSERT_EQ(0,
                   RunShell("objcopy -I " + input + " -O binary '" + path + "' '" + binary + "'"));
         EXPECT_EQ(expected, scratch.Read("through-objcopy.bin"));
     }
 }
 
-TEST(ReadBackFileTest, FormatByNameOrExtension)
+TEST(ImageFileWriterTest, FormatByNameOrExtension)
 {
-    EXPECT_EQ(ReadBackFormat::IntelHex, ReadBackFormatForPath("out.HEX"));
-    EXPECT_EQ(ReadBackFormat::IntelHex, ReadBackFormatForPath("dir/out.ihx"));
-    EXPECT_EQ(ReadBackFormat::Binary, ReadBackFormatForPath("out.bin"));
-    EXPECT_EQ(ReadBackFormat::Binary, ReadBackFormatForPath("dir.hex/out"));
-    EXPECT_EQ(ReadBackFormat::IntelHex, *ReadBackFormatNamed("ihex"));
-    EXPECT_EQ(ReadBackFormat::Binary, *ReadBackFormatNamed("bin"));
-    EXPECT_FALSE(ReadBackFormatNamed("srec"));
+    EXPECT_EQ(ImageFileFormat::IntelHex, ImageFileFormatForPath("out.HEX"));
+    EXPECT_EQ(ImageFileFormat::IntelHex, ImageFileFormatForPath("dir/out.ihx"));
+    EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("out.bin"));
+    EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("dir.hex/out"));
+    EXPECT_EQ(ImageFileFormat::IntelHex, *ImageFileFormatNamed("ihex"));
+    EXPECT_EQ(ImageFileFormat::Binary, *ImageFileFormatNamed("bin"));
+    EXPECT_FALSE(ImageFileFormatNamed("srec"));
 }
 
-TEST(ReadBackFileTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsErased)
+TEST(ImageFileWriterTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsErased)
 {
     const uint8_t a[4] = {1, 2, 3, 4};
     const uint8_t b[2] = {5, 6};
@@ -63,7 +63,7 @@ TEST(ReadBackFileTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsErase
     ASSERT_EQ(2u, segments.size());
     ScratchFolder scratch;
     std::string error;
-    ASSERT_TRUE(WriteReadBackFile(scratch.PathOf("gap.bin").utf8_string(), ReadBackFormat::Binary,
+    ASSERT_TRUE(WriteImageFile(scratch.PathOf("gap.bin").utf8_string(), ImageFileFormat::Binary,
                                   segments, error));
     EXPECT_EQ(std::string("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06", 10), scratch.Read("gap.bin"));
 }

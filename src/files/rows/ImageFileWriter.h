@@ -1,20 +1,20 @@
 #pragma once
 
-#include "IntelHexWriter.h"
+#include "rows/IntelHexWriter.h"
 #include "rows/RowList.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// The file a read-back is written to: Intel HEX or raw binary, chosen by
-// --format or else by the file's extension (.hex and .ihx are HEX, anything
-// else binary).
-enum class ReadBackFormat { IntelHex, Binary };
+// An image file written from rows (a read-back, the Data page's tables):
+// Intel HEX or raw binary, chosen by a format name or else by the file's
+// extension (.hex and .ihx are HEX, anything else binary).
+enum class ImageFileFormat { IntelHex, Binary };
 
 // The format --format names ("hex", "ihex", "bin", "binary"); none for another word.
-std::optional<ReadBackFormat> ReadBackFormatNamed(const std::string& name);
-ReadBackFormat ReadBackFormatForPath(const std::string& path);
+std::optional<ImageFileFormat> ImageFileFormatNamed(const std::string& name);
+ImageFileFormat ImageFileFormatForPath(const std::string& path);
 
 // The rows as runs of contiguous bytes, in row order; a row that starts where
 // the previous one ended continues its run.
@@ -24,5 +24,5 @@ std::vector<MemorySegment> SegmentsOfRows(const RowList& rows);
 // that a failed write leaves an existing file whole. A binary file starts at
 // the first segment's address; gaps between segments are filled with 0xFF,
 // the value of erased memory. False, with the reason in `error`.
-bool WriteReadBackFile(const std::string& path, ReadBackFormat format,
+bool WriteImageFile(const std::string& path, ImageFileFormat format,
                        const std::vector<MemorySegment>& segments, std::string& error);

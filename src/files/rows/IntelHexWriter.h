@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// A run of bytes at an address, as a read-back gives it.
+// A run of bytes at an address, as a read-back or a table gives it.
 struct MemorySegment {
     uint32_t address = 0;
     std::vector<uint8_t> bytes;

@@ -1,4 +1,4 @@
-#include "ReadBackFile.h"
+#include "rows/ImageFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,25 +32,25 @@ std::string BinaryText(const std::vector<MemorySegment>& segments)
 
 } // namespace
 
-std::optional<ReadBackFormat> ReadBackFormatNamed(const std::string& name)
+std::optional<ImageFileFormat> ImageFileFormatNamed(const std::string& name)
 {
     const std::string word = Lower(name);
     if (word == "hex" || word == "ihex")
-        return ReadBackFormat::IntelHex;
+        return ImageFileFormat::IntelHex;
     if (word == "bin" || word == "binary")
-        return ReadBackFormat::Binary;
+        return ImageFileFormat::Binary;
     return std::nullopt;
 }
 
-ReadBackFormat ReadBackFormatForPath(const std::string& path)
+ImageFileFormat ImageFileFormatForPath(const std::string& path)
 {
     const size_t dot = path.rfind('.');
     const size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return ReadBackFormat::Binary;
+        return ImageFileFormat::Binary;
     const std::string extension = Lower(path.substr(dot + 1));
-    return extension == "hex" || extension == "ihx" ? ReadBackFormat::IntelHex
-                                                    : ReadBackFormat::Binary;
+    return extension == "hex" || extension == "ihx" ? ImageFileFormat::IntelHex
+                                                    : ImageFileFormat::Binary;
 }
 
 std::vector<MemorySegment> SegmentsOfRows(const RowList& rows)
@@ -70,11 +70,11 @@ std::vector<MemorySegment> SegmentsOfRows(const RowList& rows)
     return segments;
 }
 
-bool WriteReadBackFile(const std::string& path, ReadBackFormat format,
+bool WriteImageFile(const std::string& path, ImageFileFormat format,
                        const std::vector<MemorySegment>& segments, std::string& error)
 {
     const std::string text =
-        format == ReadBackFormat::IntelHex ? IntelHexText(segments) : BinaryText(segments);
+        format == ImageFileFormat::IntelHex ? IntelHexText(segments) : BinaryText(segments);
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
