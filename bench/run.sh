@@ -41,7 +41,7 @@ is_long() { grep -q '^# bench: long' "$1"; }
 targets() {
     for script in "$root"/bench/*/run*.sh; do
         [ "$long" = yes ] || ! is_long "$script" || continue
-        sed -n 's|.*\$build_dir/bin/\([a-z_]*\).*|\1|p' "$script"
+        sed -n 's|.*\$build_dir/bin/\([a-z_-]*\).*|\1|p' "$script"
     done | sort -u
 }
 
@@ -58,7 +58,7 @@ if [ -z "$build_dir" ]; then
             -DVELK_BUILD_BENCH=ON >&2
         # Only targets this configuration has (the GUI ones need the GUI
         # libraries).
-        known=$(cmake --build "$build_dir" --target help | sed -n 's/^\([a-z_]*\): .*/\1/p')
+        known=$(cmake --build "$build_dir" --target help | sed -n 's/^\([a-z_-]*\): .*/\1/p')
         wanted=""
         for target in $(targets); do
             if printf '%s\n' "$known" | grep -qx "$target"; then

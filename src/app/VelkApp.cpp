@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CommandLine.h"
 #include "DeviceSetup.h"
+#include "FirstPaintExit.h"
 #include "MainFrame.h"
 #include "SingleInstance.h"
 
@@ -84,6 +85,7 @@ bool VelkApp::OnInit()
     // The window read the language from the settings; its texts go in before
     // it is first seen.
     frame->ApplyLanguage();
+    ExitAfterFirstPaintWhenAsked(*frame);
     frame->Show(true);
     SetTopWindow(frame);
     if (m_afterStart) {
