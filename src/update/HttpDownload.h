@@ -8,8 +8,12 @@
 
 // One download over https with libcurl, or over plain http too where the
 // caller allows it. Redirects are followed only to the same schemes; the
-// peer is always verified; caches are asked not to
-// answer; an error status (404, 500) is a failure and its body is never kept.
+// peer is always verified; caches are asked not to answer; an error status
+// (404, 500) is a failure and its body is never kept.
+//
+// The downloads live in the update network component (UpdateNetwork.h), so
+// the program loads libcurl only when it checks for updates; the words about
+// a failure are the program's own.
 
 enum class DownloadStatus {
     Done,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PublisherKey.h"
+
 #include <wx/string.h>
 
 #include <string>
@@ -20,9 +22,6 @@ enum class SignatureCheck {
 SignatureCheck VerifyPublisherSignature(const wxString& publicKeyHex, const std::string& message,
                                         const std::string& signature);
 
-// Whether the text is a usable public key (64 hexadecimal digits).
-bool IsPublisherKeyText(const wxString& publicKeyHex);
-
 // The publisher's side, for the signing tool and the tests: a new key pair
 // as raw bytes (32 each), and the detached signature (64 bytes) of a message.
 bool MakePublisherKeyPair(std::string& privateKey, std::string& publicKey);
@@ -35,7 +34,3 @@ bool Sha256OfFile(const wxString& path, std::string& hexDigest);
 
 // The SHA-256 of bytes in memory, as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(const std::string& bytes);
-
-// Lower-case hexadecimal text of bytes, and back (false on any other text).
-std::string ToHex(const std::string& bytes);
-bool FromHex(const std::string& text, std::string& bytes);

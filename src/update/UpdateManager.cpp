@@ -6,7 +6,8 @@
 #include "InstallScript.h"
 #include "PackageUnpacker.h"
 #include "PosixProcess.h"
-#include "PublisherSignature.h"
+#include "PublisherKey.h"
+#include "UpdateNetwork.h"
 #include "UpdateServerPolicy.h"
 #include "UpdateVersion.h"
 #include "settings/AppConfigFile.h"
@@ -114,7 +115,8 @@ UpdateManager& UpdateManager::GetInstance()
 UpdateManager::UpdateManager(const wxString& appDir, const wxString& programName,
                              AppFileFactory& factory)
     : m_appDir(appDir), m_programName(programName), m_factory(factory),
-      m_stagingFolder(appDir + "app_update"), m_firmwarePath(appDir + "app/firmware/firmware.hex")
+      m_stagingFolder(appDir + "app_update"), m_firmwarePath(appDir + "app/firmware/firmware.hex"),
+      m_networkFolder(UpdateNetworkFolder())
 {
 }
 
@@ -134,6 +136,12 @@ void UpdateManager::SetDownloadLimits(const UpdateDownloadLimits& limits)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_limits = limits;
+}
+
+void UpdateManager::SetNetworkFolder(const wxString& folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_networkFolder = folder;
 }
 
 wxString UpdateManager::GetPublishedVersion() const
@@ -222,21 +230,29 @@ UpdateOutcome UpdateManager::CheckForUpdate(int mode, const ProgressFunction& pr
         return Outcome(UpdateOutcome::Kind::NoKey,
                        "No key for checking updates is configured, so no update can be trusted.",
                        true);
-    UpdateOutcome outcome = CheckServer(mode, settings, progress);
+    wxString networkFolder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        networkFolder = m_networkFolder;
+    }
+    const UpdateNetworkLoad load = LoadUpdateNetwork(networkFolder);
+    if (!load.network)
+        return Outcome(UpdateOutcome::Kind::NetworkMissing, load.problem, true);
+    UpdateOutcome outcome = CheckServer(*load.network, mode, settings, progress);
     if (settings.plainHttp)
         outcome.warnings.push_back(policy.text);
     return outcome;
 }
 
-UpdateOutcome UpdateManager::CheckServer(int mode, const Settings& settings,
-                                         const ProgressFunction& progress)
+UpdateOutcome UpdateManager::CheckServer(const IUpdateNetwork& network, int mode,
+                                         const Settings& settings, const ProgressFunction& progress)
 {
     if (!MakeFreshStagingFolder())
         return Outcome(UpdateOutcome::Kind::DescriptionUnavailable,
                        "The update folder " + m_stagingFolder + " cannot be made.", true);
 
     std::string text;
-    UpdateOutcome fetched = FetchDescription(mode, settings, progress, text);
+    UpdateOutcome fetched = FetchDescription(network, mode, settings, progress, text);
     if (fetched.kind != UpdateOutcome::Kind::UpdateReady)
         return fetched;
     // Only text whose signature checked is read at all.
@@ -259,7 +275,7 @@ UpdateOutcome UpdateManager::CheckServer(int mode, const Settings& settings,
 
     const wxString hash =
         firmware ? description->GetFirmwarePackageHash() : description->GetAppPackageHash();
-    UpdateOutcome outcome = FetchPackage(mode, settings, hash, progress);
+    UpdateOutcome outcome = FetchPackage(network, mode, settings, hash, progress);
     outcome.installedVersion = installed;
     outcome.offeredVersion = published;
     if (outcome.kind != UpdateOutcome::Kind::UpdateReady) {
@@ -274,7 +290,8 @@ UpdateOutcome UpdateManager::CheckServer(int mode, const Settings& settings,
     return outcome;
 }
 
-UpdateOutcome UpdateManager::FetchDescription(int mode, const Settings& settings,
+UpdateOutcome UpdateManager::FetchDescription(const IUpdateNetwork& network, int mode,
+                                              const Settings& settings,
                                               const ProgressFunction& progress, std::string& text)
 {
     UpdateDownloadLimits limits;
@@ -291,9 +308,9 @@ UpdateOutcome UpdateManager::FetchDescription(int mode, const Settings& settings
         m_currentUrl = url;
     }
     std::string signature;
-    DownloadResult result = DownloadToFile(url, options, GetVersionFilePath());
+    DownloadResult result = network.DownloadToFile(url, options, GetVersionFilePath());
     if (result.Ok())
-        result = DownloadToFile(url + kSignatureSuffix, options, GetSignaturePath());
+        result = network.DownloadToFile(url + kSignatureSuffix, options, GetSignaturePath());
     if (result.status == DownloadStatus::Cancelled)
         return Cancelled();
     if (!result.Ok() || !ReadFileContents(GetVersionFilePath(), text) ||
@@ -302,7 +319,7 @@ UpdateOutcome UpdateManager::FetchDescription(int mode, const Settings& settings
                        "The version description cannot be downloaded.\n" +
                            DescribeDownloadFailure(result),
                        true);
-    switch (VerifyPublisherSignature(settings.publicKey, text, signature)) {
+    switch (network.VerifySignature(settings.publicKey, text, signature)) {
     case SignatureCheck::Valid:
         return Outcome(UpdateOutcome::Kind::UpdateReady, wxString(), false);
     case SignatureCheck::NoKey:
@@ -318,8 +335,8 @@ UpdateOutcome UpdateManager::FetchDescription(int mode, const Settings& settings
                    true);
 }
 
-UpdateOutcome UpdateManager::FetchPackage(int mode, const Settings& settings,
-                                          const wxString& expectedHash,
+UpdateOutcome UpdateManager::FetchPackage(const IUpdateNetwork& network, int mode,
+                                          const Settings& settings, const wxString& expectedHash,
                                           const ProgressFunction& progress)
 {
     std::string expected;
@@ -338,7 +355,7 @@ UpdateOutcome UpdateManager::FetchPackage(int mode, const Settings& settings,
         std::lock_guard<std::mutex> lock(m_mutex);
         m_currentUrl = url;
     }
-    const DownloadResult result = DownloadToFile(
+    const DownloadResult result = network.DownloadToFile(
         url, OptionsFor(settings, limits.maxPackageBytes, limits.packageTimeoutMs, progress),
         GetPackagePath());
     if (result.status == DownloadStatus::Cancelled)
@@ -348,7 +365,7 @@ UpdateOutcome UpdateManager::FetchPackage(int mode, const Settings& settings,
                        "Failed to download the update package.\n" + DescribeDownloadFailure(result),
                        false);
     std::string actual;
-    if (!Sha256OfFile(GetPackagePath(), actual) || actual != ToHex(expected))
+    if (!network.Sha256OfFile(GetPackagePath(), actual) || actual != ToHex(expected))
         return Outcome(UpdateOutcome::Kind::PackageRefused,
                        "The update package does not match its published checksum; nothing was "
                        "installed.",

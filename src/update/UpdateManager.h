@@ -13,6 +13,7 @@
 #include <vector>
 
 class AppFileFactory;
+class IUpdateNetwork;
 class VersionConfigFile;
 
 // What a check or an installation came to, for the window to show: the
@@ -29,6 +30,8 @@ struct UpdateOutcome {
         NoServer,
         PlainHttpRefused,
         NoKey,
+        // The update network component cannot be loaded.
+        NetworkMissing,
         DescriptionUnavailable,
         NotSigned,
         PackageUnavailable,
@@ -117,17 +120,22 @@ public:
     wxString GetInstallLogPath() const { return m_stagingFolder + "/update.log"; }
 
     void SetDownloadLimits(const UpdateDownloadLimits& limits);
+    // Where the update network component is looked for (ending in "/");
+    // beside the running executable unless a test says otherwise.
+    void SetNetworkFolder(const wxString& folder);
     // How long the install script waits for the program to end, in seconds.
     void SetInstallWaitSeconds(int seconds) { m_installWaitSeconds = seconds; }
 
 private:
     struct Settings;
     Settings ReadSettings() const;
-    UpdateOutcome CheckServer(int mode, const Settings& settings, const ProgressFunction& progress);
-    UpdateOutcome FetchDescription(int mode, const Settings& settings,
-                                   const ProgressFunction& progress, std::string& text);
-    UpdateOutcome FetchPackage(int mode, const Settings& settings, const wxString& expectedHash,
-                               const ProgressFunction& progress);
+    UpdateOutcome CheckServer(const IUpdateNetwork& network, int mode, const Settings& settings,
+                              const ProgressFunction& progress);
+    UpdateOutcome FetchDescription(const IUpdateNetwork& network, int mode,
+                                   const Settings& settings, const ProgressFunction& progress,
+                                   std::string& text);
+    UpdateOutcome FetchPackage(const IUpdateNetwork& network, int mode, const Settings& settings,
+                               const wxString& expectedHash, const ProgressFunction& progress);
     bool MakeFreshStagingFolder();
     DownloadOptions OptionsFor(const Settings& settings, std::uint64_t maxBytes, long timeoutMs,
                                const ProgressFunction& progress) const;
@@ -146,6 +154,7 @@ private:
     wxString m_firmwarePath;
     std::shared_ptr<const VersionConfigFile> m_remoteVersionFile;
     UpdateDownloadLimits m_limits;
+    wxString m_networkFolder;
     // The install script's runner; kept until the process ends, as the
     // script outlives the program.
     std::unique_ptr<IProcess> m_installProcess;
