@@ -5,7 +5,9 @@
 # after its first paint (VELK_EXIT_AFTER_FIRST_PAINT), so each run is timed
 # from outside by process_timer alike; the rounds take the three in turn.
 # Prints rows: figure, ours, reference, ratio, spread, goal, met (see
-# bench/support/figures.sh). Times are wall milliseconds.
+# bench/support/figures.sh). The goal is on the wall time, what the user
+# waits for; the processor time (user and system) follows without a goal, as
+# it says more than the wall time on a busy machine.
 #
 #   bench/startup/run.sh [build folder]     (default: build/)
 #   VELK_BENCH_RUNS=N rounds (21)
@@ -45,4 +47,6 @@ HOME="$scratch" XDG_RUNTIME_DIR="$scratch" VELK_EXIT_AFTER_FIRST_PAINT=1 \
 
 print_rows "$(compare_row "$scratch/runs" app frame "velkprog start-up to first paint ms vs bare frame" "<=1.2")
 $(compare_row "$scratch/runs" demo frame "velkprog-demo start-up to first paint ms vs bare frame" "<=1.2")
+$(cpu_row "$scratch/runs" app frame "velkprog start-up processor ms vs bare frame" -)
+$(cpu_row "$scratch/runs" demo frame "velkprog-demo start-up processor ms vs bare frame" -)
 "

@@ -1,9 +1,9 @@
 // Runs several commands in turn, each in a fresh process, and prints for each
-// run its wall time from the fork to the reaped exit and the peak resident
-// memory of the process. Ours and the reference tools are timed alike this
-// way: a load in a fresh process is what a user waits for, and an earlier
-// load's heap, page cache warmth of its memory or allocator state cannot
-// flatter a later one.
+// run its wall time from the fork to the reaped exit, the peak resident
+// memory of the process and the processor time it used (user and system).
+// Ours and the reference tools are timed alike this way: a load in a fresh
+// process is what a user waits for, and an earlier load's heap, page cache
+// warmth of its memory or allocator state cannot flatter a later one.
 //
 //   process_timer ROUNDS @LABEL COMMAND [ARG...] [@LABEL COMMAND [ARG...]]...
 //
@@ -12,7 +12,10 @@
 // every command once, in the order given, so a busy moment of the machine
 // falls on all of them. Prints one line per timed run:
 //
-//   LABEL ROUND WALL_MS PEAK_KIB
+//   LABEL ROUND WALL_MS PEAK_KIB CPU_MS
+//
+// The processor time stays near the same on a busy machine, where the wall
+// time grows with the wait for a core.
 //
 // The commands' own output goes to /dev/null. A command that fails (exits
 // other than 0 or is killed) stops everything with exit status 1: a failed
@@ -41,6 +44,7 @@ struct Command {
 struct Run {
     double wallMs = 0;
     long peakKib = 0;
+    double cpuMs = 0;
     bool ok = false;
 };
 
@@ -67,6 +71,11 @@ Run RunOnce(const Command& command)
     run.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     run.peakKib = usage.ru_maxrss;
+    const auto milliseconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000.0 +
+               static_cast<double>(time.tv_usec) / 1000.0;
+    };
+    run.cpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -113,8 +122,8 @@ int main(int argc, char** argv)
             }
             // Round 0 only warms the caches.
             if (round > 0)
-                std::printf("%s %d %.2f %ld\n", command.label.c_str(), round, run.wallMs,
-                            run.peakKib);
+                std::printf("%s %d %.2f %ld %.2f\n", command.label.c_str(), round, run.wallMs,
+                            run.peakKib, run.cpuMs);
         }
         std::fflush(stdout);
     }

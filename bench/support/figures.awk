@@ -1,7 +1,8 @@
 # One row of the benchmark table from interleaved runs; see figures.sh.
 # Variables: ours, reference (labels), figure, goal ("<=N", ">=N" or "-"),
-# field (the value's field: 3 for times, 4 for peak KiB) and, for memory,
-# bytes (the ratio is then the peak difference per image byte).
+# field (the value's field: 3 for times, 4 for peak KiB, 5 for processor
+# times) and, for memory, bytes (the ratio is then the peak difference per
+# image byte).
 
 function median(values, count,    sorted, i, j, swap) {
     for (i = 1; i <= count; ++i) sorted[i] = values[i]

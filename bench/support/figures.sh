@@ -8,14 +8,21 @@
 # two taken one right after the other) and spread is the lowest and highest of
 # those ratios, "low..high".
 #
-# Runs come as lines "LABEL ROUND VALUE [PEAK_KIB]", as process_timer prints
-# them; a script timing inside the process prints the same shape itself.
+# Runs come as lines "LABEL ROUND VALUE [PEAK_KIB [CPU_MS]]", as process_timer
+# prints them; a script timing inside the process prints the same shape itself.
 # The sourcing script sets $root to the top of the tree.
 
 # compare_row RUNS OURS REFERENCE FIGURE GOAL: one row from the runs labelled
 # OURS and REFERENCE (their third field). GOAL is "<=N", ">=N" or "-".
 compare_row() {
     awk -v ours="$2" -v reference="$3" -v figure="$4" -v goal="$5" -v field=3 \
+        -f "$root/bench/support/figures.awk" "$1"
+}
+
+# cpu_row RUNS OURS REFERENCE FIGURE GOAL: as compare_row, from the processor
+# time of the runs (their fifth field) instead of the wall time.
+cpu_row() {
+    awk -v ours="$2" -v reference="$3" -v figure="$4" -v goal="$5" -v field=5 \
         -f "$root/bench/support/figures.awk" "$1"
 }
 
