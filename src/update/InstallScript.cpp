@@ -1,6 +1,7 @@
 #include "InstallScript.h"
 
 #include "FileContents.h"
+#include "UpdateNetwork.h"
 
 #include <wx/crt.h>
 
@@ -98,6 +99,8 @@ record_version() {
 
 failed=0
 install_file "$staging/$program" "$app_dir$program" 0755 || failed=1
+# The update network component goes with the program it was built with.
+install_file "$staging/$component" "$app_dir$component" 0644 || failed=1
 mkdir -p "${app_dir}app/config" || failed=1
 install_file "$staging/app/config/default.pcf" "${app_dir}app/config/default.pcf" 0644 || failed=1
 install_file "$staging/app/language.mo" "${app_dir}app/language.mo" 0644 || failed=1
@@ -169,6 +172,7 @@ std::string BuildInstallScript(const InstallScriptPlan& plan)
     script += "app_dir=" + ShellQuote(Utf8(plan.appDir)) + "\n";
     script += "staging=" + ShellQuote(Utf8(plan.stagingDir)) + "\n";
     script += "program=" + ShellQuote(Utf8(plan.programName)) + "\n";
+    script += "component=" + ShellQuote(kUpdateNetworkLibrary) + "\n";
     script += "settings=\"${app_dir}app/app.prog\"\n";
     script += "version_text=" + ShellQuote(Utf8(SettingsValueText(plan.version))) + "\n";
     script += "app_pid=" + std::to_string(plan.applicationPid) + "\n";

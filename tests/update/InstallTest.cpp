@@ -5,6 +5,8 @@
 
 #include "InstallScript.h"
 #include "PosixProcess.h"
+#include "UpdateNetwork.h"
+#include "ZipBuilder.h"
 #include "settings/AppConfigFile.h"
 
 #include <wx/filefn.h>
@@ -24,6 +26,7 @@ protected:
     {
         const wxString inside = appDir.Mid(scratch.Path().length());
         scratch.Write(inside + "velkprog", "old program");
+        scratch.Write(inside + kUpdateNetworkLibrary, "old component");
         scratch.Write(inside + "app/config/default.pcf", "old template");
         scratch.Write(inside + "app/config/mine.pcf", "the user's job");
         scratch.Write(inside + "app/language.mo", "old texts");
@@ -76,6 +79,7 @@ TEST_F(Installation, TheScriptWaitsInstallsRecordsTheVersionAndRestarts)
     EXPECT_EQ(Installed("app/config/default.pcf"), "new template");
     EXPECT_EQ(Installed("app/config/mine.pcf"), "the user's job");
     EXPECT_EQ(Installed("app/language.mo"), "old texts") << "not in the package: untouched";
+    EXPECT_EQ(Installed(kUpdateNetworkLibrary), "old component") << "not in the package: untouched";
     EXPECT_EQ(Installed("app/resource/tool.png"), "old bitmap") << "not in the package: untouched";
     EXPECT_EQ(Installed("app/device/QZ8/new.dvc"), "new description");
     EXPECT_FALSE(wxFileExists(appDir + "app/device/QZ8/old.dvc")) << "the folder was replaced";
@@ -92,6 +96,33 @@ TEST_F(Installation, TheScriptWaitsInstallsRecordsTheVersionAndRestarts)
 
     // The same update is not offered again.
     EXPECT_EQ(MakeManager().CheckForUpdate(UpdateManager::APPLICATION_UPDATE).kind, Kind::UpToDate);
+}
+
+// A package that brings the update network component installs it beside the
+// program, so a new program never meets an old component.
+TEST_F(Installation, ThePackagesUpdateComponentIsInstalledBesideTheProgram)
+{
+    Publish("1.4", BuildZip({
+                       {"velkprog",
+                        "#!/bin/sh\nprintf started >\"$(dirname \"$0\")/started.txt\"\n", 0100755},
+                       {kUpdateNetworkLibrary, "new component", 0100755},
+                   }));
+    UpdateManager& update = MakeManager();
+    ASSERT_EQ(update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE).kind, Kind::UpdateReady);
+    // The program to wait for has ended already.
+    ChildProcessOptions ended;
+    ended.arguments = {"/bin/true"};
+    auto program = PosixProcess::Start(ended);
+    ASSERT_TRUE(program);
+    while (program->IsAlive())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(update.InstallUpdate(program->GetPid()).kind, Kind::Installing);
+    ASSERT_TRUE(WaitForRestart()) << scratch.Read(appDir.Mid(scratch.Path().length()) +
+                                                  "app_update/update.log");
+    EXPECT_EQ(Installed(kUpdateNetworkLibrary), "new component");
+    struct stat status;
+    ASSERT_EQ(stat((appDir + kUpdateNetworkLibrary).fn_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
 // The version goes into the settings as the settings file writes values, so
