@@ -26,9 +26,16 @@ void ReportAssertion(const wxString& file, int line, const wxString& function,
 
 } // namespace
 
-VelkApp::VelkApp() = default;
+VelkApp::VelkApp()
+{
+    // The application object is made before the toolkit opens the display.
+    m_glProbe.SkipAtDisplayOpening();
+}
 
-VelkApp::VelkApp(StartupAction afterStart) : m_afterStart(std::move(afterStart)) {}
+VelkApp::VelkApp(StartupAction afterStart) : VelkApp()
+{
+    m_afterStart = std::move(afterStart);
+}
 
 VelkApp::~VelkApp() = default;
 
@@ -74,6 +81,7 @@ int VelkApp::OnExit()
 
 bool VelkApp::OnInit()
 {
+    m_glProbe.RestoreSetting();
     wxSetAssertHandler(ReportAssertion);
     // Two programs on one installation would write the same settings and
     // configurations over each other.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToolkitGlProbe.h"
+
 #include <wx/app.h>
 
 #include <functional>
@@ -36,6 +38,7 @@ private:
     bool ClaimInstallation();
 
     StartupAction m_afterStart;
+    ToolkitGlProbe m_glProbe;
     std::unique_ptr<SingleInstance> m_instance;
     bool* m_handedOver = nullptr;
 };

@@ -1,7 +1,8 @@
 // Starting and leaving the application, one fresh process per case (CTest
 // runs this program once per case, named by its first argument): closing
 // the window with and without unsaved changes of the job, a second start of
-// the same installation, and the demo's first log line. The real start-up
+// the same installation, the demo's first log line and the toolkit's OpenGL
+// probe (with and without the user's own setting). The real start-up
 // path runs (VelkApp::OnInit) on a scratch copy of the staged installation.
 
 #include "AppPaths.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -37,6 +39,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 fs::path g_scratch;
+// The toolkit's OpenGL setting as the test was started with it.
+std::optional<std::string> g_userGlSetting;
 const wxString kJob = "qz8n16-demo.pcf";
 
 bool BlankCheckInFile(const wxString& path)
@@ -203,6 +207,26 @@ TEST(AppStart, DemoFirstLineIsInformation)
     EXPECT_EQ(log->GetStyleAt(static_cast<int>(at + line.size() - 1)), kPlainStyle);
 }
 
+// The toolkit does not load the OpenGL drivers at start-up unless the user
+// set its OpenGL setting himself; the program's own setting is not passed on
+// to the programs it starts.
+TEST(AppStart, ToolkitOpenGlProbe)
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                             std::istreambuf_iterator<char>());
+    const bool openGlLoaded = mapped.find("/libGLX") != std::string::npos;
+    const char* setting = std::getenv("GDK_GL");
+    if (g_userGlSetting) {
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(setting, *g_userGlSetting);
+        EXPECT_TRUE(openGlLoaded) << "the user's setting rules: the toolkit probes as usual";
+    } else {
+        EXPECT_EQ(setting, nullptr) << setting;
+        EXPECT_FALSE(openGlLoaded);
+    }
+}
+
 // Not a test: with the arguments "screenshots DIR" the save-changes question
 // is shown over the window and the screen saved to DIR, for a person to look at.
 void TakeScreenshots(const std::string& folder)
@@ -240,6 +264,10 @@ int main(int argc, char** argv)
         test = "AppStart.SecondStartRaisesTheFirst";
     else if (g_case == "DemoFirstLine")
         test = "AppStart.DemoFirstLineIsInformation";
+    else if (g_case == "ToolkitGl" || g_case == "ToolkitGlUserSetting")
+        test = "AppStart.ToolkitOpenGlProbe";
+    if (const char* setting = std::getenv("GDK_GL"))
+        g_userGlSetting = setting;
     ::testing::GTEST_FLAG(filter) = test;
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "FAILED: this test needs a display; run it under xvfb-run.\n");
