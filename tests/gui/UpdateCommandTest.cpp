@@ -72,6 +72,23 @@ TEST_F(UpdateCommand, EqualVersionsSayTheLatestIsInstalled)
     EXPECT_EQ(server.Requests(PackagePath()), 0);
 }
 
+// Without its network component the program still runs; the check tells
+// what is missing in an error box and fetches nothing.
+TEST_F(UpdateCommand, AMissingNetworkComponentIsToldInAnErrorBox)
+{
+    WriteSettings("1.3");
+    Publish("1.4", NewPackage());
+    MakeManager().SetNetworkFolder(scratch.PathOf("no component here/"));
+    ChooseCheckForUpdates();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The update component cannot be loaded (", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("velk_update_net.so"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(server.Requests(DescriptionPath()), 0);
+}
+
 TEST_F(UpdateCommand, AnOlderReleaseIsRefusedAndTheUserToldWhy)
 {
     WriteSettings("1.3");
