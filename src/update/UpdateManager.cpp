@@ -142,6 +142,7 @@ void UpdateManager::SetNetworkFolder(const wxString& folder)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_networkFolder = folder;
+    m_network = nullptr;
 }
 
 wxString UpdateManager::GetPublishedVersion() const
@@ -230,18 +231,30 @@ UpdateOutcome UpdateManager::CheckForUpdate(int mode, const ProgressFunction& pr
         return Outcome(UpdateOutcome::Kind::NoKey,
                        "No key for checking updates is configured, so no update can be trusted.",
                        true);
-    wxString networkFolder;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        networkFolder = m_networkFolder;
-    }
-    const UpdateNetworkLoad load = LoadUpdateNetwork(networkFolder);
-    if (!load.network)
-        return Outcome(UpdateOutcome::Kind::NetworkMissing, load.problem, true);
-    UpdateOutcome outcome = CheckServer(*load.network, mode, settings, progress);
+    const UpdateNetworkLoad network = Network();
+    if (!network.network)
+        return Outcome(UpdateOutcome::Kind::NetworkMissing, network.problem, true);
+    UpdateOutcome outcome = CheckServer(*network.network, mode, settings, progress);
     if (settings.plainHttp)
         outcome.warnings.push_back(policy.text);
     return outcome;
+}
+
+UpdateNetworkLoad UpdateManager::Network()
+{
+    wxString folder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_network)
+            return UpdateNetworkLoad{m_network, wxString()};
+        folder = m_networkFolder;
+    }
+    // Loading takes a while; the lock is not held meanwhile.
+    const UpdateNetworkLoad load = LoadUpdateNetwork(folder);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (folder == m_networkFolder)
+        m_network = load.network;
+    return load;
 }
 
 UpdateOutcome UpdateManager::CheckServer(const IUpdateNetwork& network, int mode,

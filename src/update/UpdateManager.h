@@ -15,6 +15,7 @@
 class AppFileFactory;
 class IUpdateNetwork;
 class VersionConfigFile;
+struct UpdateNetworkLoad;
 
 // What a check or an installation came to, for the window to show: the
 // library shows nothing itself.
@@ -136,6 +137,8 @@ private:
                                    std::string& text);
     UpdateOutcome FetchPackage(const IUpdateNetwork& network, int mode, const Settings& settings,
                                const wxString& expectedHash, const ProgressFunction& progress);
+    // The update network component, loaded by the first call that finds it.
+    UpdateNetworkLoad Network();
     bool MakeFreshStagingFolder();
     DownloadOptions OptionsFor(const Settings& settings, std::uint64_t maxBytes, long timeoutMs,
                                const ProgressFunction& progress) const;
@@ -155,6 +158,10 @@ private:
     std::shared_ptr<const VersionConfigFile> m_remoteVersionFile;
     UpdateDownloadLimits m_limits;
     wxString m_networkFolder;
+    // Loaded by the first check; a component that could not be loaded is
+    // tried again by the next check, so installing it mends a running
+    // program.
+    const IUpdateNetwork* m_network = nullptr;
     // The install script's runner; kept until the process ends, as the
     // script outlives the program.
     std::unique_ptr<IProcess> m_installProcess;

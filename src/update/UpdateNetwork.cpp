@@ -6,17 +6,7 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-#include <utility>
-#include <vector>
-
 namespace {
-
-// Guards the components loaded so far, by path. A loaded component stays
-// for the rest of the process: libcurl and OpenSSL do not take well to
-// being unloaded.
-std::mutex g_loadedMutex;
-std::vector<std::pair<wxString, const IUpdateNetwork*>> g_loaded;
 
 // `reason` names the file first, as the loader's own words do.
 UpdateNetworkLoad Failure(const wxString& reason)
@@ -37,12 +27,9 @@ wxString UpdateNetworkFolder()
 UpdateNetworkLoad LoadUpdateNetwork(const wxString& folder)
 {
     const wxString path = folder + kUpdateNetworkLibrary;
-    std::lock_guard<std::mutex> lock(g_loadedMutex);
-    for (const auto& [loadedPath, network] : g_loaded) {
-        if (loadedPath == path)
-            return UpdateNetworkLoad{network, wxString()};
-    }
-    // Its libraries stay out of the program's own symbol scope.
+    // Its libraries stay out of the program's own symbol scope. Loaded once,
+    // it stays for the rest of the process (libcurl and OpenSSL do not take
+    // well to being unloaded); a later call gets the same library back.
     void* library = dlopen(path.fn_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
@@ -54,6 +41,5 @@ UpdateNetworkLoad LoadUpdateNetwork(const wxString& folder)
         dlclose(library);
         return Failure(path + ": not the component of this program version");
     }
-    g_loaded.emplace_back(path, network);
     return UpdateNetworkLoad{network, wxString()};
 }

@@ -42,10 +42,8 @@ struct UpdateNetworkLoad {
     wxString problem;
 };
 
-// Loads the component from `folder` (ending in "/") the first time it is
-// asked for and keeps it for the rest of the process; a component that could
-// not be loaded is tried again on the next call, so installing it mends a
-// running program. Safe from any thread.
+// Loads the component from `folder` (ending in "/"); loading it again gives
+// the same component. It is never unloaded. Safe from any thread.
 UpdateNetworkLoad LoadUpdateNetwork(const wxString& folder);
 
 // Where the component is installed: beside the running executable (ending

@@ -78,4 +78,20 @@ TEST_F(UpdateNetworkCheck, AComponentThatCannotBeLoadedIsToldAndNothingIsFetched
     }
 }
 
+// The component installed while the program runs is found by the next check.
+TEST_F(UpdateNetworkCheck, AComponentInstalledLaterIsFoundByTheNextCheck)
+{
+    WriteSettings("1.3");
+    Publish("1.4", NewPackage());
+    const wxString folder = scratch.PathOf("later/");
+    ASSERT_TRUE(wxMkdir(folder));
+    UpdateManager& update = MakeManager();
+    update.SetNetworkFolder(folder);
+    EXPECT_EQ(update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE).kind, Kind::NetworkMissing);
+    ASSERT_TRUE(
+        wxCopyFile(UpdateNetworkFolder() + kUpdateNetworkLibrary, folder + kUpdateNetworkLibrary));
+    const UpdateOutcome outcome = update.CheckForUpdate(UpdateManager::APPLICATION_UPDATE);
+    EXPECT_EQ(outcome.kind, Kind::UpdateReady) << outcome.text;
+}
+
 } // namespace
