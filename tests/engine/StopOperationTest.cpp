@@ -78,6 +78,10 @@ TEST_F(StopOperationTest, StopsAProgramAfterTheCurrentBlockAndTheNextOperationRu
         << "stopped part of the way";
     EXPECT_EQ(CountLines(ProgramManager::kStoppingText, LevelWarning, from), 1u);
     EXPECT_EQ(CountLines(ProgramManager::kStoppedText, LevelError, from), 1u);
+    EXPECT_EQ(CountLines(std::string("Flash: ") + ProgramManager::kStoppedPartWrittenText,
+                         LevelError, from),
+              1u)
+        << "the area's line says what the chip holds";
     EXPECT_EQ(StatusField(2), ProgramManager::kStoppedText);
     for (size_t i = from; i < m_window.logLines.size(); ++i)
         EXPECT_NE(m_window.logLines[i].level, LevelSuccess) << m_window.logLines[i].text;
