@@ -97,6 +97,36 @@ TEST_F(StopOperationTest, StopsAProgramAfterTheCurrentBlockAndTheNextOperationRu
     EXPECT_EQ(LastLog().level, LevelError);
 }
 
+TEST_F(StopOperationTest, TheStoppedAreasLineSaysWhatTheChipAndTheTableHold)
+{
+    // A verify and a read-back of the whole Flash, stopped on their way.
+    struct Case {
+        const char* what;
+        void (ProgramManager::*start)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"verify", &ProgramManager::StartVerify, ProgramManager::kStoppedVerifyText},
+        {"read-back", &ProgramManager::StartReadMemUnit, ProgramManager::kStoppedReadText},
+    };
+    ASSERT_TRUE(Run([](ProgramManager& manager) { manager.StartConnect(); }));
+    m_manager->SetSelectedMemoryUnit(MemoryUnit::Flash);
+    const SharedRows shownBefore = Job().ProgramFlashData;
+    Box().SetReportDelay(1ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t from = m_window.logLines.size();
+        (m_manager.get()->*c.start)();
+        RunEventLoopFor(300ms);
+        ASSERT_TRUE(m_manager->IsOperationRunning()) << "finished before the stop";
+        m_manager->StopOperation();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !m_manager->IsOperationRunning(); }, 10s));
+        EXPECT_EQ(CountLines(std::string("Flash: ") + c.line, LevelError, from), 1u);
+        EXPECT_EQ(CountLines(ProgramManager::kStoppedText, LevelError, from), 1u);
+    }
+    EXPECT_TRUE(Job().ProgramFlashData == shownBefore) << "the stopped read-back took nothing";
+}
+
 TEST_F(StopOperationTest, AStopWithNothingRunningDoesNothing)
 {
     EXPECT_FALSE(m_manager->IsOperationRunning());
