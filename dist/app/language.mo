@@ -32,6 +32,7 @@ Use External Power=使用外部电源
 Firmware Update=固件更新
 Encrypt Chip=加密芯片
 Decrypt Chip=解密芯片
+Stop=停止
 
 [Menu_Help]
 User Manual=用户手册
@@ -50,6 +51,7 @@ Home=主页
 Datas=数据
 Settings=设置
 Download=下载
+Stop the running operation (Esc)=停止正在运行的操作 (Esc)
 
 [Statusbar]
 Welcome to use Programmer=欢迎使用编程器
@@ -118,6 +120,13 @@ Select binary file=选择二进制文件
 Binary File=二进制文件
 Decrypt=解密
 Input Decrypt Character=输入解密字符
+
+[SaveChangesDialog]
+Save Changes=保存更改
+Save changes to {name}?=是否保存对“{name}”的更改？
+Save=保存
+Don't Save=不保存
+Cancel=取消
 
 [EFRightmenu]
 Save Flash Data=保存 Flash 数据

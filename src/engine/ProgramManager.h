@@ -55,6 +55,17 @@ public:
     // target (%s: the identifier).
     static constexpr const char* kUnknownTargetText =
         "The target identifies itself as \"%s\", which no device list names.";
+    // Logged as a warning after a connection whose target is another device
+    // than the job's (%s: the job's device, then the target's).
+    static constexpr const char* kDeviceMismatchText =
+        "The job is for %s but the target is %s: choose the target's device or connect the "
+        "right chip.";
+    // Logged as a warning when a loaded image reaches outside the chip's area
+    // (%08X: the first address outside; %s: the area; %08X, %08X: its first
+    // and last address).
+    static constexpr const char* kImageOutsideText =
+        "The image has data at 0x%08X, outside the %s window 0x%08X to 0x%08X; Program will "
+        "refuse it.";
     // A sector erase with no sector chosen.
     static constexpr const char* kNoSectorChosenText = "No sector was chosen to erase.\n";
     // Told when the window closes during a firmware transfer.
@@ -292,6 +303,17 @@ public:
     // Told when the stop comes during a firmware transfer that has begun.
     static constexpr const char* kFirmwareFinishesFirstText =
         "The programmer's firmware update has begun and is finished first.";
+    // What the line of the area the stop ended says the chip and the table
+    // hold now, after the area's heading ("Flash: ").
+    static constexpr const char* kStoppedPartWrittenText =
+        "stopped; the chip holds part of the image.\n";
+    static constexpr const char* kStoppedUnwrittenText =
+        "stopped before its first block; this area of the chip is unchanged.\n";
+    static constexpr const char* kStoppedPartErasedText =
+        "stopped; the chosen sectors are only partly erased.\n";
+    static constexpr const char* kStoppedVerifyText =
+        "stopped; the comparison is incomplete, so nothing is known about this area.\n";
+    static constexpr const char* kStoppedReadText = "stopped; the table is unchanged.\n";
     void StopOperation();
     // Whether a device operation is posted and not yet completed.
     bool IsOperationRunning() const { return m_stop->AnyUnfinished(); }
@@ -311,12 +333,22 @@ private:
     // Notes where a verify found the target's bytes differ from the job's.
     static void NoteDifference(OperationState& state, uint32_t address, uint64_t count);
     void ShowConnectedDevice(const wxString& targetId);
+    // The warning for a job whose device is not the connected target's; empty
+    // when they agree, or when the job names no device and the operations
+    // follow the target.
+    wxString DeviceMismatchText() const;
+    // Warns at once of a loaded image that Program would refuse as reaching
+    // outside the chip's Flash or EEPROM area.
+    void WarnIfImageDoesNotFit(const RowList& rows, bool flash);
     void ApplyState(const OperationState& state);
     void Report(bool ok, const wxString& message);
     void ReportAreas(bool ok, const OperationState& state);
     std::shared_ptr<UsbmsFile> DeviceFile();
 
     // Memory operation helpers (worker side).
+    // Whether the stop ends the area's work here; if so the area's line says
+    // `left`, what the chip or the table is left with.
+    bool StopsHere(OperationState& state, const char* left);
     bool BlankCheckArea(OperationState& state, uint16_t area);
     // The report texts of one kind of erase block.
     struct EraseTexts {

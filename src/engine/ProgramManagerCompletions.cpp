@@ -4,6 +4,8 @@
 
 #include "DeviceRequests.h"
 #include "FileRequests.h"
+#include "ImageFit.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "jobs/ProgramConfigFile.h"
 
 #include <algorithm>
@@ -121,6 +123,9 @@ void ProgramManager::OnConnectDone(bool ok, const OperationState& state)
     if (ok) {
         const wxString text = "Successful to connect target.";
         Report(true, text);
+        // Program still goes by the target; the user should know before.
+        if (const wxString mismatch = DeviceMismatchText(); !mismatch.empty() && m_window)
+            m_window->Log(mismatch, LevelWarning);
         ShowConnectedDevice(m_targetId);
         if (m_window)
             m_window->ShowEepromAreas(m_targetId);
@@ -238,6 +243,7 @@ void ProgramManager::OnFlashFileLoaded(bool ok, const OperationState& state, Sha
             m_window->Log(state.message, LevelSuccess);
             m_window->ShowFlashData(m_config.ProgramFlashData);
         }
+        WarnIfImageDoesNotFit(*m_config.ProgramFlashData, true);
     } else if (m_window) {
         m_window->Log(state.message, LevelError);
     }
@@ -253,7 +259,31 @@ void ProgramManager::OnEepromFileLoaded(bool ok, const OperationState& state, Sh
             m_window->Log(state.message, LevelSuccess);
             m_window->ShowEepromData(m_config.ProgramEEPROMData);
         }
+        WarnIfImageDoesNotFit(*m_config.ProgramEEPROMData, false);
     } else if (m_window) {
         m_window->Log(state.message, LevelError);
     }
+}
+
+void ProgramManager::WarnIfImageDoesNotFit(const RowList& rows, bool flash)
+{
+    if (!m_window)
+        return;
+    // Program holds the image against the connected target's description;
+    // before a connection the job's device is the best forecast of it.
+    DeviceCatalogue& catalogue = DeviceCatalogue::GetInstance();
+    DeviceDescription description;
+    if (!m_targetId.empty())
+        description = catalogue.FindDescription(m_targetId);
+    if (description.core.flashAddress.empty() && description.core.eepromAddress.empty())
+        description = catalogue.GetCurrentDescription();
+    const DeviceCore& core = description.core;
+    const std::optional<ImageMisfit> misfit =
+        flash ? FindImageMisfit(rows, core.flashAddress, core.flashSize)
+              : FindImageMisfit(rows, core.eepromAddress, core.eepromSize);
+    if (!misfit)
+        return;
+    m_window->Log(wxString::Format(kImageOutsideText, misfit->outside, flash ? "Flash" : "EEPROM",
+                                   misfit->first, misfit->last),
+                  LevelWarning);
 }

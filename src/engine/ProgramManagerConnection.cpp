@@ -267,6 +267,24 @@ void ProgramManager::PostConnectUpdate(const wxString& targetId)
 
 // ---- Devices --------------------------------------------------------------------
 
+wxString ProgramManager::DeviceMismatchText() const
+{
+    const wxString jobDevice = wxString::FromUTF8(m_config.MemoryDeviceName);
+    if (jobDevice.empty() || m_targetId.empty())
+        return wxString();
+    const std::vector<DeviceList> families = DeviceCatalogue::GetInstance().GetFamilies();
+    const DeviceItem* item = ItemForTarget(families, m_targetId);
+    if (!item)
+        return wxString();
+    // A job may name the device by any name its description covers.
+    if (jobDevice.IsSameAs(item->stem, false))
+        return wxString();
+    for (const wxString& name : item->names)
+        if (jobDevice.IsSameAs(name, false))
+            return wxString();
+    return wxString::Format(kDeviceMismatchText, jobDevice, item->stem);
+}
+
 wxString ProgramManager::DeviceNameForTarget(const wxString& targetId)
 {
     const std::vector<DeviceList> families = DeviceCatalogue::GetInstance().GetFamilies();

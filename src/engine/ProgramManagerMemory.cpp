@@ -6,6 +6,7 @@
 
 #include "DeviceCommand.h"
 #include "HexText.h"
+#include "ImageFit.h"
 #include "OptionValue.h"
 
 #include <algorithm>
@@ -65,41 +66,6 @@ void ReportNote(OperationState& state, const char* text)
     ReportArea(state, text, [] { return true; });
 }
 
-// The first address of `rows` outside [begin, begin + size), if any.
-std::optional<uint32_t> FirstAddressOutside(const RowList& rows, uint64_t begin, uint64_t size)
-{
-    const uint64_t end = begin + size;
-    std::optional<uint32_t> first;
-    for (size_t row = 0; row < rows.size(); ++row) {
-        uint32_t address = 0;
-        if (rows.Length(row) == 0 || !RowAddressValue(rows, row, address))
-            continue; // the area's own transfer names such a row
-        const uint64_t rowEnd = uint64_t(address) + rows.Length(row);
-        std::optional<uint32_t> outside;
-        if (address < begin)
-            outside = address;
-        else if (rowEnd > end)
-            outside = static_cast<uint32_t>(std::max<uint64_t>(address, end));
-        if (outside && (!first || *outside < *first))
-            first = outside;
-    }
-    return first;
-}
-
-// The area a description gives as an address and a size text, if both read.
-bool DescribedArea(const wxString& addressText, const wxString& sizeText, uint64_t& begin,
-                   uint64_t& size)
-{
-    uint32_t address = 0;
-    unsigned long long bytes = 0;
-    if (!ParseHexText(std::string(addressText.ToUTF8()), address) ||
-        !sizeText.ToULongLong(&bytes) || bytes == 0)
-        return false;
-    begin = address;
-    size = bytes;
-    return true;
-}
-
 // Where a verified block differs: each byte whose value differs, and each byte
 // kept as a non-canonical text, which never equals the target's text.
 void NoteBlockDifferences(OperationState& state, const DataBlock& block, const uint8_t* actual,
@@ -122,6 +88,14 @@ void NoteBlockDifferences(OperationState& state, const DataBlock& block, const u
 }
 
 } // namespace
+
+bool ProgramManager::StopsHere(OperationState& state, const char* left)
+{
+    if (!IsStopping())
+        return false;
+    state.message += left;
+    return true;
+}
 
 // ---- Block transfers ----------------------------------------------------------
 
@@ -277,9 +251,11 @@ bool ProgramManager::EraseSectors(OperationState& state)
         return false;
     }
     const DeviceDescription description = DescriptionForTarget(state);
+    bool begun = false;
     for (const wxString& sector : state.chosenSectors) {
-        if (IsStopping())
+        if (StopsHere(state, begun ? kStoppedPartErasedText : kStoppedUnwrittenText))
             return false;
+        begun = true;
         uint32_t address = 0;
         for (const DeviceNVR& area : description.nvrAreas) {
             if (area.name == sector) {
@@ -317,21 +293,17 @@ bool ProgramManager::ImageFitsChip(OperationState& state)
     };
     bool fits = true;
     for (const Area& area : areas) {
-        uint64_t begin = 0;
-        uint64_t size = 0;
         // Without a described area there is nothing to hold the image against;
         // the box itself still refuses what lies outside.
-        if (!area.selected || !DescribedArea(area.address, area.size, begin, size))
-            continue;
-        const std::optional<uint32_t> outside = FirstAddressOutside(area.rows, begin, size);
-        if (!outside)
+        const std::optional<ImageMisfit> misfit =
+            area.selected ? FindImageMisfit(area.rows, area.address, area.size) : std::nullopt;
+        if (!misfit)
             continue;
         ReportArea(state, area.heading, [&] {
             state.message += wxString::Format(
                 "The image does not fit the chip: 0x%08X lies outside the %s at 0x%08X to "
                 "0x%08X.\n",
-                *outside, area.name, static_cast<unsigned>(begin),
-                static_cast<unsigned>(begin + size - 1));
+                misfit->outside, area.name, misfit->first, misfit->last);
             return false;
         });
         fits = false;
@@ -380,14 +352,16 @@ bool ProgramManager::ProgramArea(OperationState& state, const RowList& rows, uin
         state.message += "program data is empty.\n";
         return false;
     }
+    bool begun = false;
     do {
-        if (IsStopping())
+        if (StopsHere(state, begun ? kStoppedPartWrittenText : kStoppedUnwrittenText))
             return false;
         uint32_t address = 0;
         Block bytes;
         if (!ReadAddress(block.address, address, state.message) ||
             !BlockBytes(block, bytes, state.message))
             return false;
+        begun = true;
         if (!WriteBlock(state, area, address, static_cast<uint16_t>(block.length), bytes.data()))
             return false;
     } while (blocks.Next(block));
@@ -422,7 +396,7 @@ bool ProgramManager::ProgramOptions(OperationState& state)
     if (!ChosenOptionValues(rows, description, values, state.message))
         return false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (IsStopping())
+        if (StopsHere(state, i > 0 ? kStoppedPartWrittenText : kStoppedUnwrittenText))
             return false;
         uint32_t address = 0;
         if (!ReadAddress(rows[i].address, address, state.message))
@@ -471,7 +445,7 @@ bool ProgramManager::VerifyArea(OperationState& state, const RowList& rows, uint
     }
     bool equal = true;
     do {
-        if (IsStopping())
+        if (StopsHere(state, kStoppedVerifyText))
             return false;
         uint32_t address = 0;
         if (!ReadAddress(block.address, address, state.message))
@@ -505,7 +479,7 @@ bool ProgramManager::VerifyOptions(OperationState& state)
         return false;
     }
     for (const ShapeData& row : rows) {
-        if (IsStopping())
+        if (StopsHere(state, kStoppedVerifyText))
             return false;
         uint32_t address = 0;
         if (!ReadAddress(row.address, address, state.message))

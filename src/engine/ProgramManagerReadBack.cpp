@@ -202,7 +202,7 @@ bool ProgramManager::ReadRange(OperationState& state, uint16_t area, uint32_t st
                     static_cast<size_t>(size));
     uint64_t offset = 0;
     while (offset < size) {
-        if (IsStopping())
+        if (StopsHere(state, kStoppedReadText))
             return false;
         const auto length =
             static_cast<uint16_t>(std::min<uint64_t>(kMaxBlockPayload, size - offset));
@@ -225,7 +225,7 @@ bool ProgramManager::ReadOptions(OperationState& state, MemoryUnitState& unit)
     std::vector<ShapeData> rows;
     PlanBlocks(state, unit.description.options.size());
     for (const DeviceOptions& option : unit.description.options) {
-        if (IsStopping())
+        if (StopsHere(state, kStoppedReadText))
             return false;
         uint32_t address = 0;
         uint8_t value = 0;
@@ -394,9 +394,11 @@ bool ProgramManager::WriteTableRows(OperationState& state, const SharedRows& row
     // joins contiguous full rows into one block.
     RowBlocks blocks(*rows);
     DataBlock block;
+    bool begun = false;
     while (blocks.Next(block)) {
-        if (IsStopping())
+        if (StopsHere(state, begun ? kStoppedPartWrittenText : kStoppedUnwrittenText))
             return false;
+        begun = true;
         uint32_t address = 0;
         if (!ParseHexText(block.address, address)) {
             state.message +=

@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
@@ -142,4 +143,27 @@ void LanguageManager::ApplyToPopupMenu(wxMenu* menu, int kind)
         if (!text.empty() && !item->IsSeparator())
             item->SetItemLabel(text);
     }
+}
+
+void LanguageManager::ApplyToSaveChangesDialog(wxWindow* dialog, const wxString& configName)
+{
+    if (!dialog)
+        return;
+    Language& language = Current();
+    dialog->SetLabel(language.GetText(TextId::SaveChangesTitle));
+    // A placeholder, not a format: the text comes from a file anyone may edit.
+    wxString question = language.GetText(TextId::SaveChangesQuestion);
+    question.Replace("{name}", configName);
+    SetText(FindNamedControl<wxStaticText>(dialog, "m_staticTextQuestion"), question);
+    SetText(FindNamedControl<wxButton>(dialog, "m_buttonSave"),
+            language.GetText(TextId::SaveChangesSave));
+    SetText(FindNamedControl<wxButton>(dialog, "m_buttonDontSave"),
+            language.GetText(TextId::SaveChangesDontSave));
+    SetText(FindNamedControl<wxButton>(dialog, "m_buttonCancel"),
+            language.GetText(TextId::SaveChangesCancel));
+    // The buttons and the question take the room their texts need.
+    ForgetBestSizes(dialog);
+    if (wxSizer* sizer = dialog->GetSizer())
+        sizer->SetSizeHints(dialog);
+    dialog->Layout();
 }

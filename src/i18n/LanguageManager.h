@@ -46,6 +46,9 @@ public:
     void ApplyToCompareDialog(wxWindow* dialog);
     void ApplyToOperateDialog(wxWindow* dialog);
     void ApplyToPopupMenu(wxMenu* menu, int kind);
+    // The question before unsaved changes of the configuration `configName`
+    // are left behind: title, question and its three buttons.
+    void ApplyToSaveChangesDialog(wxWindow* dialog, const wxString& configName);
 
     // Called by Language::MakeCurrent.
     void SetCurrentLanguage(Language* language) { m_currentLanguage = language; }

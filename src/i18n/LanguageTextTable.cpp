@@ -31,6 +31,8 @@ const LanguageTextRow kRows[] = {
     {47, "/Menu_Tool", "Encrypt Chip"},
     // The Tool menu has no such item; the text is loaded all the same.
     {48, "/Menu_Tool", "Decrypt Chip"},
+    // The window adds Stop after a separator at position 8.
+    {49, "/Menu_Tool", "Stop"},
 
     {50, "/Menu_Help", "User Manual"},
     {51, "/Menu_Help", "Check for Updates"},
@@ -47,6 +49,7 @@ const LanguageTextRow kRows[] = {
     {68, "/Toolbar", "Datas"},
     {69, "/Toolbar", "Settings"},
     {70, "/Toolbar", "Download"},
+    {71, "/Toolbar", "Stop the running operation (Esc)"},
 
     {80, "/Statusbar", "Welcome to use Programmer"},
     {81, "/Statusbar", "Device"},
@@ -113,7 +116,16 @@ const LanguageTextRow kRows[] = {
     {608, "/ConfirmMessageDialog", "Decrypt"},
     {609, "/ConfirmMessageDialog", "Input Decrypt Character"},
 
-    // Menu kind m, item i: 700 + m + i. No menu is opened with kind 1.
+    // The question before unsaved changes are left behind; {name} stands
+    // for the configuration's name.
+    {620, "/SaveChangesDialog", "Save Changes"},
+    {621, "/SaveChangesDialog", "Save changes to {name}?"},
+    {622, "/SaveChangesDialog", "Save"},
+    {623, "/SaveChangesDialog", "Don't Save"},
+    {624, "/SaveChangesDialog", "Cancel"},
+
+    // Menu kind m, item i: 700 + m + i. The Flash grid pops up kind 1, the
+    // EEPROM grid kind 2.
     {701, "/EFRightmenu", "Save Flash Data"},
     {702, "/EFRightmenu", "Load EEPROM Data"},
     {703, "/EFRightmenu", "Save EEPROM Data"},

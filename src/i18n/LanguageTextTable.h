@@ -40,5 +40,10 @@ constexpr int ComparePrevious = 504;
 constexpr int CompareNext = 505;
 constexpr int ConfirmOk = 600;
 constexpr int ConfirmCancel = 601;
+constexpr int SaveChangesTitle = 620;
+constexpr int SaveChangesQuestion = 621;
+constexpr int SaveChangesSave = 622;
+constexpr int SaveChangesDontSave = 623;
+constexpr int SaveChangesCancel = 624;
 constexpr int FirstPopupItem = 700;
 } // namespace TextId

@@ -58,7 +58,7 @@ const NamedText kDataButtons[] = {
 const NamedText kTools[] = {
     {"new_file", 60},   {"save_file", 61},     {"connect_plc", 62}, {"blank_check", 63},
     {"erase_file", 64}, {"program_file", 65},  {"verify_file", 66}, {"goto_home", 67},
-    {"goto_data", 68},  {"goto_settings", 69}, {"go_start", 70},
+    {"goto_data", 68},  {"goto_settings", 69}, {"go_start", 70},    {"stop_operation", 71},
 };
 
 constexpr int kOptionLabels = 5;

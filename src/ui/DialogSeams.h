@@ -22,6 +22,9 @@ struct FileChoice {
     wxString file;
     wxString wildcard;
     long style = 0;
+    // When set: the filter shown first, by its index in the wildcard, and on
+    // return the one the user left chosen (a save names its format by it).
+    int* chosenFilter = nullptr;
 };
 
 // Asks for a file and returns its full path, or the empty text when the user

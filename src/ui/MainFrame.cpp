@@ -205,11 +205,6 @@ void MainFrame::OnFlashFileEnter(wxCommandEvent& event)
     wxUnusedVar(event);
 }
 
-void MainFrame::OnFlashCellRightClick(wxGridEvent& event)
-{
-    wxUnusedVar(event);
-}
-
 void MainFrame::OnEepromPageContextMenu(wxContextMenuEvent& event)
 {
     wxUnusedVar(event);

@@ -95,8 +95,9 @@ public:
     void FillDataGrid(wxGrid& grid, const SharedRows& rows);
     const wxString& GetCrcText() const { return m_crcText; }
     // The EEPROM grid's popup menu: Load EEPROM Data, Save EEPROM Data,
-    // Generate Table.
+    // Generate Table. The Flash grid's: Save Flash Data.
     wxMenu* GetEepromMenu() const { return m_eepromMenu.get(); }
+    wxMenu* GetFlashMenu() const { return m_flashMenu.get(); }
     // The window's popup menus are shown through this one function; tests put
     // one here that chooses an item of the real menu. An empty function
     // restores the toolkit's popup.
@@ -147,11 +148,12 @@ public:
 protected:
     void OnClose(wxCloseEvent& event) override;
 
-    // Enter in these lists and right clicks on the Flash grid do nothing.
+    // Enter in these lists does nothing.
     void OnUserConfigEnter(wxCommandEvent& event) override;
     void OnFlashFileEnter(wxCommandEvent& event) override;
-    void OnFlashCellRightClick(wxGridEvent& event) override;
     void OnEepromPageContextMenu(wxContextMenuEvent& event) override;
+    // A right click on a Flash cell pops up Save Flash Data.
+    void OnFlashCellRightClick(wxGridEvent& event) override;
 
     // Settings page (MainFrameSettingsPage.cpp).
     void OnDeviceSelected(wxCommandEvent& event) override;
@@ -337,8 +339,13 @@ private:
     bool ValidateEepromByte(int row, int column, wxString& text);
     // The popup's Generate Table: empty rows over the device's EEPROM area.
     void GenerateEepromTable();
-    // The EEPROM popup and its Load EEPROM Data command.
+    // The grids' popups: Save Flash Data on the Flash grid; Load EEPROM
+    // Data, Save EEPROM Data and Generate Table on the EEPROM grid.
     void CreateGridMenus();
+    // Writes the Flash or EEPROM table to an image file the user chooses
+    // (MainFrameSaveTable.cpp).
+    void SaveTableData(DataView view);
+    std::unique_ptr<wxMenu> m_flashMenu;
     void LoadEepromData();
     std::unique_ptr<wxMenu> m_eepromMenu;
     int m_eepromPopupRow = -1;

@@ -18,7 +18,9 @@ constexpr int kGridRowLabelWidth = 100;
 constexpr int kOptionLabelWidth = 60;
 const wxString kEmptySummary = "--------------";
 const wxString kEmptyOption = "------------------------";
-constexpr int kSummaryValueMinWidth = 60;
+// Wide enough for the start of a list such as "Blank Check, Program" in a
+// window at its first size; the tooltip holds the rest.
+constexpr int kSummaryValueMinWidth = 150;
 
 wxStaticText* NewStaticText(wxWindow* parent, const wxString& label, const wxString& name)
 {
@@ -166,9 +168,11 @@ void MainFrameBase::CreateHomePage()
     column->Add(CreateUserConfigGroup(), 0, wxEXPAND | wxALL, kBorder);
 
     auto* summaryRow = new wxBoxSizer(wxHORIZONTAL);
+    // The job's summary takes what room is left: its values shorten with an
+    // ellipsis, the device's and the options' cannot.
     summaryRow->Add(CreateDeviceGroup(), 0, wxEXPAND | wxALL, kBorder);
     summaryRow->Add(CreateConfigSummaryGroup(), 1, wxEXPAND | wxALL, kBorder);
-    summaryRow->Add(CreateOptionSummaryGroup(), 1, wxEXPAND | wxALL, kBorder);
+    summaryRow->Add(CreateOptionSummaryGroup(), 0, wxEXPAND | wxALL, kBorder);
     column->Add(summaryRow, 1, wxEXPAND, 0);
 
     column->Add(CreateOutputGroup(), 1, wxEXPAND | wxALL, kBorder);

@@ -158,11 +158,24 @@ void MainFrame::CreateGridMenus()
     m_eepromMenu->Append(generateId, "Generate Table");
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { LoadEepromData(); }, loadId);
-    // Saving EEPROM data from here is not offered yet: the item does nothing.
     Bind(
-        wxEVT_MENU, [](wxCommandEvent&) {}, saveId);
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveTableData(DataView::Eeprom); }, saveId);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { GenerateEepromTable(); }, generateId);
+
+    m_flashMenu = std::make_unique<wxMenu>();
+    const int saveFlashId = wxWindow::NewControlId();
+    m_flashMenu->Append(saveFlashId, "Save Flash Data");
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveTableData(DataView::Flash); }, saveFlashId);
+}
+
+void MainFrame::OnFlashCellRightClick(wxGridEvent& event)
+{
+    wxUnusedVar(event);
+    constexpr int FlashMenuKind = 1;
+    LanguageManager::Instance().ApplyToPopupMenu(m_flashMenu.get(), FlashMenuKind);
+    m_popupMenu(*this, *m_flashMenu);
 }
 
 void MainFrame::OnEepromCellRightClick(wxGridEvent& event)

@@ -10,6 +10,8 @@
 #include "ProgramManager.h"
 #include "RecordText.h"
 
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/tooltip.h>
 
 #include <array>
@@ -174,8 +176,15 @@ void MainFrame::ShowOptionSummary()
         const ShapeData* row = FindOptionRow(rows, option.name.utf8_string());
         ShowOptionSummaryRow(position, option.name + " :", OptionValue(option, row));
     }
+    // The column is as wide as its widest option, so no name or value is
+    // cut; it only ever grows, so the pages do not jump between devices.
+    const wxSize needed = m_scrolledWindowOptions->GetSizer()->GetMinSize();
+    wxSize columnSize = m_scrolledWindowOptions->GetMinSize();
+    columnSize.IncTo(wxSize(needed.x, -1));
+    m_scrolledWindowOptions->SetMinSize(columnSize);
     m_scrolledWindowOptions->Layout();
     m_scrolledWindowOptions->FitInside();
+    m_panelHome->Layout();
 }
 
 void MainFrame::ShowOptionSummaryRow(int position, const wxString& label, const wxString& value)

@@ -5,16 +5,21 @@
 #include "ProgramManager.h"
 #include "StatusBarProgress.h"
 
+#include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
 void MainFrame::SetUpStop()
 {
     m_blockProgress = std::make_unique<StatusBarProgress>(*m_statusBar);
-    // The tool is enabled only while there is something to stop.
-    Bind(wxEVT_UPDATE_UI, &MainFrame::OnStopOperationUpdate, this,
-         wxXmlResource::GetXRCID("stop_operation"));
-    m_toolBar->EnableTool(wxXmlResource::GetXRCID("stop_operation"), false);
+    const int stopId = wxXmlResource::GetXRCID("stop_operation");
+    // The Tool menu's Stop sends the tool's command: one handler, and one
+    // update that enables both only while there is something to stop. It
+    // comes last, so the layout's items keep their positions and texts.
+    m_menuTool->AppendSeparator();
+    m_menuTool->Append(stopId, _("Stop"))->Enable(false);
+    Bind(wxEVT_UPDATE_UI, &MainFrame::OnStopOperationUpdate, this, stopId);
+    m_toolBar->EnableTool(stopId, false);
     Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 
+#include "LanguageManager.h"
 #include "ProgramManager.h"
 #include "SaveChangesDialog.h"
 
@@ -12,6 +13,8 @@ MainFrame::UnsavedChangesAnswer MainFrame::AskAboutUnsavedChanges(std::function<
     if (!ProgramManager::Exists() || !Manager().JobChanged())
         return UnsavedChangesAnswer::GoOn;
     SaveChangesDialog dialog(this, CurrentConfigName());
+    LanguageManager::Instance().ApplyToSaveChangesDialog(&dialog, CurrentConfigName());
+    dialog.CentreOnParent();
     switch (ShowModalDialog(dialog)) {
     case wxID_SAVE:
         // The command goes on only once the file is written; a failed save

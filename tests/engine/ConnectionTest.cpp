@@ -31,6 +31,37 @@ TEST_F(EngineTest, ConnectIdentifiesTheTargetAndShowsItsDevice)
     EXPECT_EQ(identify[0][2], 8) << "eight answer bytes";
 }
 
+TEST_F(EngineTest, ConnectWarnsWhenTheJobIsForAnotherDevice)
+{
+    // The box holds a QZ8N16.
+    struct Case {
+        const char* what;
+        std::string jobDevice;
+        std::string warning; // empty: none
+    };
+    const Case cases[] = {
+        {"no device chosen: the operations follow the target", "", ""},
+        {"the target's device", "QZ8N16", ""},
+        {"another name the target's description covers", "QZ8N16-TS20", ""},
+        {"another device", "MR3210",
+         "The job is for MR3210 but the target is QZ8N16: choose the target's device or connect "
+         "the right chip."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job().MemoryDeviceName = c.jobDevice;
+        ASSERT_TRUE(Run([](ProgramManager& m) { m.StartConnect(); }));
+        std::vector<std::string> warnings;
+        for (const RecordingWindow::LogLine& line : CompletionLines())
+            if (line.level == LevelWarning)
+                warnings.push_back(line.text);
+        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.warning});
+        EXPECT_EQ(CompletionLines().front().text, "Successful to connect target.");
+        EXPECT_EQ(StatusField(0), "Connected.");
+    }
+}
+
 TEST_F(EngineTest, ConnectFailures)
 {
     struct Case {

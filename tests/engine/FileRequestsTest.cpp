@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "EngineFixture.h"
 #include "jobs/ProgramConfigFile.h"
+#include "rows/IntelHexWriter.h"
 
 #include <wx/filename.h>
 
@@ -51,6 +52,15 @@ protected:
 const std::string kTwoRowHex = ":10000000000102030405060708090A0B0C0D0E0F78\n"
                                ":10001000101112131415161718191A1B1C1D1E1F68\n"
                                ":00000001FF\n";
+
+// An Intel HEX image of `size` bytes counting up from `address`.
+std::string HexAt(uint32_t address, size_t size)
+{
+    MemorySegment segment{address, {}};
+    for (size_t i = 0; i < size; ++i)
+        segment.bytes.push_back(static_cast<uint8_t>(i));
+    return IntelHexText({segment});
+}
 
 TEST_F(FileRequestsTest, LoadingAConfigurationReplacesTheJob)
 {
@@ -146,7 +156,7 @@ TEST_F(FileRequestsTest, ImageLoads)
         size_t rowsAfter;
     };
     const Case cases[] = {
-        {"a good image replaces the rows", "good.hex", kTwoRowHex, "Open \"", 2},
+        {"a good image replaces the rows", "good.hex", HexAt(0x08000000, 32), "Open \"", 2},
         {"a missing file fails", "missing.hex", std::nullopt,
          "Failed to load Flash image! The file does not exist.", 5},
         {"a checksum error fails and keeps the rows", "bad.hex",
@@ -158,6 +168,8 @@ TEST_F(FileRequestsTest, ImageLoads)
         {"an empty binary fails", "empty.bin", "", "Failed to load Flash image! The file is empty.",
          5},
     };
+    // The good image lies in the device's Flash, so nothing warns of it.
+    m_manager->SelectDevice("QZ8N16");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Job().ProgramFlashData = FlashRows(0x08000000, 5);
@@ -169,6 +181,58 @@ TEST_F(FileRequestsTest, ImageLoads)
         EXPECT_EQ(Job().ProgramFlashData.size(), c.rowsAfter);
     }
     EXPECT_EQ(m_window.flashTablesShown, std::vector<size_t>{2});
+}
+
+TEST_F(FileRequestsTest, AnImageOutsideTheDevicesAreaIsLoadedWithAWarning)
+{
+    // The job's QZ8N16: Flash 0x08000000 to 0x08007FFF, EEPROM 0x08100000 to
+    // 0x081007FF. No target is connected, so the job's device is the forecast.
+    struct Case {
+        const char* what;
+        bool flash;
+        uint32_t address;
+        size_t size;
+        std::string warning; // empty: none
+    };
+    const Case cases[] = {
+        {"Flash inside", true, 0x08000000, 64, ""},
+        {"Flash up to the last byte", true, 0x08007FF0, 16, ""},
+        {"Flash below the area", true, 0x00000000, 32,
+         "The image has data at 0x00000000, outside the Flash window 0x08000000 to 0x08007FFF; "
+         "Program will refuse it."},
+        {"Flash past the end", true, 0x08007FF0, 32,
+         "The image has data at 0x08008000, outside the Flash window 0x08000000 to 0x08007FFF; "
+         "Program will refuse it."},
+        {"EEPROM inside", false, 0x08100000, 2048, ""},
+        {"EEPROM in the Flash", false, 0x08000000, 16,
+         "The image has data at 0x08000000, outside the EEPROM window 0x08100000 to "
+         "0x081007FF; Program will refuse it."},
+    };
+    m_manager->SelectDevice("QZ8N16");
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A file of its own each: the factory keeps what it has read.
+        const wxString path =
+            Write("image" + std::to_string(++number) + ".hex", HexAt(c.address, c.size));
+        ASSERT_TRUE(Run([&](ProgramManager& m) {
+            if (c.flash)
+                m.StartLoadFlashFile(path);
+            else
+                m.StartLoadEepromFile(path);
+        }));
+        const std::vector<RecordingWindow::LogLine> lines = CompletionLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().level, LevelSuccess) << "the image is loaded all the same";
+        std::vector<std::string> warnings;
+        for (const RecordingWindow::LogLine& line : lines)
+            if (line.level == LevelWarning)
+                warnings.push_back(line.text);
+        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.warning});
+        const SharedRows& rows = c.flash ? Job().ProgramFlashData : Job().ProgramEEPROMData;
+        EXPECT_EQ(rows.size(), (c.size + 15) / 16);
+    }
 }
 
 TEST_F(FileRequestsTest, EepromImageFailureHasItsOwnText)

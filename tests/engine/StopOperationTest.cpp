@@ -78,6 +78,10 @@ TEST_F(StopOperationTest, StopsAProgramAfterTheCurrentBlockAndTheNextOperationRu
         << "stopped part of the way";
     EXPECT_EQ(CountLines(ProgramManager::kStoppingText, LevelWarning, from), 1u);
     EXPECT_EQ(CountLines(ProgramManager::kStoppedText, LevelError, from), 1u);
+    EXPECT_EQ(CountLines(std::string("Flash: ") + ProgramManager::kStoppedPartWrittenText,
+                         LevelError, from),
+              1u)
+        << "the area's line says what the chip holds";
     EXPECT_EQ(StatusField(2), ProgramManager::kStoppedText);
     for (size_t i = from; i < m_window.logLines.size(); ++i)
         EXPECT_NE(m_window.logLines[i].level, LevelSuccess) << m_window.logLines[i].text;
@@ -91,6 +95,36 @@ TEST_F(StopOperationTest, StopsAProgramAfterTheCurrentBlockAndTheNextOperationRu
     ASSERT_TRUE(RunEventLoopUntil([&] { return !m_manager->IsOperationRunning(); }, 30s));
     EXPECT_EQ(LastLog().text, "Flash: unequal.\n");
     EXPECT_EQ(LastLog().level, LevelError);
+}
+
+TEST_F(StopOperationTest, TheStoppedAreasLineSaysWhatTheChipAndTheTableHold)
+{
+    // A verify and a read-back of the whole Flash, stopped on their way.
+    struct Case {
+        const char* what;
+        void (ProgramManager::*start)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"verify", &ProgramManager::StartVerify, ProgramManager::kStoppedVerifyText},
+        {"read-back", &ProgramManager::StartReadMemUnit, ProgramManager::kStoppedReadText},
+    };
+    ASSERT_TRUE(Run([](ProgramManager& manager) { manager.StartConnect(); }));
+    m_manager->SetSelectedMemoryUnit(MemoryUnit::Flash);
+    const SharedRows shownBefore = Job().ProgramFlashData;
+    Box().SetReportDelay(1ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t from = m_window.logLines.size();
+        (m_manager.get()->*c.start)();
+        RunEventLoopFor(300ms);
+        ASSERT_TRUE(m_manager->IsOperationRunning()) << "finished before the stop";
+        m_manager->StopOperation();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !m_manager->IsOperationRunning(); }, 10s));
+        EXPECT_EQ(CountLines(std::string("Flash: ") + c.line, LevelError, from), 1u);
+        EXPECT_EQ(CountLines(ProgramManager::kStoppedText, LevelError, from), 1u);
+    }
+    EXPECT_TRUE(Job().ProgramFlashData == shownBefore) << "the stopped read-back took nothing";
 }
 
 TEST_F(StopOperationTest, AStopWithNothingRunningDoesNothing)

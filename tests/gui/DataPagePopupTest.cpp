@@ -7,6 +7,7 @@
 #include "EventLoop.h"
 #include "ProgramManager.h"
 #include "ScratchFolder.h"
+#include "ShellCommand.h"
 #include "catalogue/DescriptionKey.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "rows/RowList.h"
@@ -15,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/file.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -133,9 +135,10 @@ protected:
         s_lastClick = std::chrono::steady_clock::now();
     }
 
-    // Right-clicks a cell and chooses the item at `position` of the menu that
-    // pops up; answers what the popup showed.
-    PopupSeen ChooseFromPopup(int row, int col, int position)
+    // Right-clicks a cell (of the EEPROM grid, or of the grid given) and
+    // chooses the item at `position` of the menu that pops up; answers what
+    // the popup showed.
+    PopupSeen ChooseFromPopup(int row, int col, int position, wxGrid* other = nullptr)
     {
         PopupSeen seen;
         bool popped = false;
@@ -154,7 +157,7 @@ protected:
             command.SetEventObject(&menu);
             window.GetEventHandler()->ProcessEvent(command);
         });
-        RightClickCell(row, col);
+        RightClickCell(row, col, other);
         EXPECT_TRUE(RunEventLoopUntil([&] { return popped; }, 5s)) << "no popup";
         m_frame->SetPopupMenuFunction(m_savedPopup);
         return seen;
@@ -176,6 +179,9 @@ std::chrono::steady_clock::time_point DataPagePopupTest::s_lastClick;
 
 TEST_F(DataPagePopupTest, ARightClickPopsUpTheThreeItemsInTheLanguagesTexts)
 {
+    // Save EEPROM Data, its file chooser cancelled.
+    const FileChooserFunction savedChooser = m_frame->GetFileChooserFunction();
+    m_frame->SetFileChooserFunction([](const FileChoice&) { return wxString(); });
     const PopupSeen seen = ChooseFromPopup(1, 3, 1);
     EXPECT_EQ(seen.window, m_frame);
     // The language module writes its texts into the menu as it pops up; in
@@ -183,29 +189,117 @@ TEST_F(DataPagePopupTest, ARightClickPopsUpTheThreeItemsInTheLanguagesTexts)
     const std::vector<wxString> expected = {"Load EEPROM Data", "Save EEPROM Data", "Add Row"};
     EXPECT_EQ(seen.labels, expected);
 
-    // The Flash grid has no popup.
+    // The Flash grid's popup saves its table.
     auto* flash = FindIn<wxGrid>(*m_frame, "m_gridFlash");
     ASSERT_NE(flash, nullptr);
     m_frame->ShowFlashData(SharedRows{Line("0x08000000", {"01", "02"})});
-    bool popped = false;
-    m_frame->SetPopupMenuFunction([&](wxWindow&, wxMenu&) { popped = true; });
-    RightClickCell(0, 1, flash);
-    RunEventLoopFor(300ms);
-    EXPECT_FALSE(popped);
+    const PopupSeen flashSeen = ChooseFromPopup(0, 1, 0, flash);
+    m_frame->SetFileChooserFunction(savedChooser);
+    EXPECT_EQ(flashSeen.labels, std::vector<wxString>{"Save Flash Data"});
     m_frame->ShowFlashData(SharedRows());
 }
 
-TEST_F(DataPagePopupTest, SaveEepromDataChangesNothing)
+TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
 {
-    const SharedRows before = Job().ProgramEEPROMData;
-    const int logLength = m_log->GetLength();
-    ChooseFromPopup(0, 0, 1);
-    RunEventLoopFor(100ms);
-    EXPECT_EQ(Job().ProgramEEPROMData, before);
-    EXPECT_EQ(m_eeprom->GetNumberRows(), 2);
-    EXPECT_EQ(m_eeprom->GetCellValue(1, 1), "55");
-    EXPECT_EQ(m_log->GetLength(), logLength);
+    // The EEPROM table: 11 22 33 at 0x08100000, 44 55 at 0x08100010. A
+    // binary file fills the gap between them with FF, as erased memory
+    // reads; the HEX file read back by objcopy with that fill gives the same.
+    std::string eepromBytes = "\x11\x22\x33" + std::string(13, '\xFF') + "\x44\x55";
+    auto* flash = FindIn<wxGrid>(*m_frame, "m_gridFlash");
+    ASSERT_NE(flash, nullptr);
+    m_frame->ShowFlashData(SharedRows{Line("0x08000000", {"A0", "A1", "A2", "A3"})});
+    struct Case {
+        const char* what;
+        bool flash;
+        wxString typed; // the name given in the file chooser
+        int filter;     // the filter left chosen: 0 Intel HEX, 1 binary
+        wxString written;
+        const char* format;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a .hex name is Intel HEX whatever the filter", false, "table.hex", 1, "table.hex",
+         "Intel HEX", eepromBytes},
+        {"a .bin name is binary whatever the filter", false, "table.bin", 0, "table.bin", "binary",
+         eepromBytes},
+        {"no extension: the HEX filter's", false, "plain", 0, "plain.hex", "Intel HEX",
+         eepromBytes},
+        {"no extension: the binary filter's", false, "raw", 1, "raw.bin", "binary", eepromBytes},
+        {"the Flash table", true, "flash.hex", 0, "flash.hex", "Intel HEX", "\xA0\xA1\xA2\xA3"},
+    };
+    ScratchFolder folder;
+    const FileChooserFunction savedChooser = m_frame->GetFileChooserFunction();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileChoice asked;
+        m_frame->SetFileChooserFunction([&](const FileChoice& choice) {
+            asked = choice;
+            if (choice.chosenFilter)
+                *choice.chosenFilter = c.filter;
+            return folder.PathOf(c.typed);
+        });
+        const size_t from = m_log->GetText().size();
+        if (c.flash)
+            ChooseFromPopup(0, 0, 0, flash);
+        else
+            ChooseFromPopup(0, 0, 1);
+        EXPECT_EQ(asked.title, c.flash ? "Save Flash Data" : "Save EEPROM Data");
+        EXPECT_EQ(asked.wildcard, "Intel HEX (*.hex)|*.hex|Binary (*.bin)|*.bin");
+        EXPECT_EQ(asked.style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        const wxString path = folder.PathOf(c.written);
+        const wxString logged =
+            wxString::Format("%s table saved to \"%s\" (%s, %d bytes of data).",
+                             c.flash ? "Flash" : "EEPROM", path, c.format, c.flash ? 4 : 5);
+        EXPECT_NE(m_log->GetText().find(logged, from), wxString::npos)
+            << m_log->GetText().Mid(from);
+        ASSERT_TRUE(wxFileExists(path));
+        std::string bytes = folder.Read(c.written);
+        if (wxString(c.format) == "Intel HEX") {
+            const std::string command = "objcopy -I ihex -O binary --gap-fill 0xFF '" +
+                                        path.utf8_string() + "' '" + path.utf8_string() + ".out'";
+            ASSERT_EQ(RunShell(command), 0) << command;
+            bytes = folder.Read(c.written + ".out");
+        }
+        EXPECT_EQ(bytes, c.bytes);
+    }
+    m_frame->SetFileChooserFunction(savedChooser);
+    m_frame->ShowFlashData(SharedRows());
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DataPagePopupTest, SaveDataRefusesWhatCannotBeWritten)
+{
+    struct Case {
+        const char* what;
+        SharedRows rows;
+        wxString path;
+        wxString box; // the message box shown
+    };
+    ScratchFolder folder;
+    const Case cases[] = {
+        {"an emptied cell", SharedRows{Line("0x08100000", {"11", "", "33"})},
+         folder.PathOf("table.hex"),
+         "Error: The EEPROM table was not saved. The byte at 0x08100001 is \"\", not a byte in "
+         "hexadecimal: fill the cell first."},
+        {"a table without bytes", SharedRows{Line("0x08100000", {})}, folder.PathOf("table.hex"),
+         "Warning: The EEPROM table holds no data to save."},
+        {"a folder that does not exist", SharedRows{Line("0x08100000", {"11"})},
+         folder.PathOf("missing/table.hex"),
+         "Error: The EEPROM table was not saved: cannot write \"" +
+             folder.PathOf("missing/table.hex") + "\"."},
+    };
+    const FileChooserFunction savedChooser = m_frame->GetFileChooserFunction();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_boxes.clear();
+        Job().ProgramEEPROMData = c.rows;
+        m_frame->ShowEepromData(Job().ProgramEEPROMData);
+        m_frame->SetFileChooserFunction([&](const FileChoice&) { return c.path; });
+        ChooseFromPopup(0, 0, 1);
+        EXPECT_EQ(m_boxes, std::vector<wxString>{c.box});
+        EXPECT_FALSE(wxFileExists(c.path));
+    }
+    m_frame->SetFileChooserFunction(savedChooser);
 }
 
 TEST_F(DataPagePopupTest, LoadEepromDataAsksForABinaryFileAndLoadsIt)

@@ -1,12 +1,19 @@
 // The Home page's summary blocks: the texts they show for a job and its
 // device.
 
+#include "AppPaths.h"
+#include "CommandDriver.h"
 #include "DialogDriver.h"
 #include "ProgramManager.h"
+#include "WindowSnapshot.h"
+#include "jobs/ProgramConfigFile.h"
 
 #include <gtest/gtest.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -206,6 +213,54 @@ TEST_F(HomePageTest, OptionSummaryTexts)
     manager.Config().ProgramOptionsData.clear();
     m_frame->ShowOptionSummary();
     EXPECT_EQ(Shown("m_staticTextOption1Value"), "Loader");
+}
+
+TEST_F(HomePageTest, TheOptionColumnShowsWholeNamesAndValuesAtTheFirstSize)
+{
+    // The window opens as large as the pages need with their dashes; a job
+    // shown afterwards must not cut the option column.
+    ProgramManager& manager = m_frame->Manager();
+    manager.Config() = ProgramConfigRecord();
+    m_frame->ShowDeviceInfo();
+    m_frame->ShowConfigSummary(manager.Config());
+    m_frame->ShowOptionSummary();
+    PressTool("goto_home");
+    // As the window opened, or smaller if its pages fit in less.
+    const wxSize before = m_frame->GetClientSize();
+    const wxSize fitting = m_frame->GetSizer()->ComputeFittingClientSize(m_frame);
+    const wxSize first(std::min(before.x, fitting.x), std::max(before.y, fitting.y));
+
+    // The demo job: a QZ8N16 with every operation, whose long summary beside
+    // the options once took their room ("BOOT_SEL : Main Fla"). Shown as a
+    // load shows it, without making its file the job's: later tests expect
+    // none loaded.
+    const ProgramConfigFile demo(GetConfigDir() + "qz8n16-demo.pcf");
+    ASSERT_TRUE(demo.IsOk());
+    manager.Config() = demo.GetRecord();
+    manager.SelectDevice(wxString::FromUTF8(manager.Config().MemoryDeviceName));
+    m_frame->ShowConfiguration(manager.Config());
+    ASSERT_EQ(Shown("m_staticTextOption1Value"), "Main Flash");
+    m_frame->SetClientSize(first);
+    RunEventLoopFor(std::chrono::milliseconds(300));
+
+    auto* column = FindIn<wxScrolledWindow>(*m_frame, "m_scrolledWindowOptions");
+    ASSERT_NE(column, nullptr);
+    for (int option = 1; option <= 5; ++option) {
+        for (const char* suffix : {"", "Value"}) {
+            const wxString name = wxString::Format("m_staticTextOption%d%s", option, suffix);
+            SCOPED_TRACE(name);
+            auto* text = FindIn<wxStaticText>(*m_frame, name);
+            ASSERT_NE(text, nullptr);
+            EXPECT_GE(text->GetSize().x, text->GetBestSize().x);
+            EXPECT_LE(text->GetPosition().x + text->GetSize().x, column->GetClientSize().x)
+                << text->GetLabel();
+        }
+    }
+    SaveWindowPicture(*m_frame, "home-first-size");
+    manager.Config() = ProgramConfigRecord();
+    m_frame->ShowConfiguration(manager.Config());
+    m_frame->SetClientSize(before);
+    RunEventLoopFor(std::chrono::milliseconds(100));
 }
 
 } // namespace

@@ -97,7 +97,7 @@ struct LanguageView {
     std::vector<wxString> viewItems;
     std::vector<wxString> toolItems;
     std::vector<wxString> helpItems;
-    // new_file, connect_plc, blank_check, go_start, goto_data
+    // new_file, connect_plc, blank_check, go_start, goto_data, stop_operation
     std::vector<wxString> toolTips;
     // m_staticTextUserConfig, m_staticTextDevice, m_staticTextFlashAddress,
     // m_staticTextEepromSize, m_staticTextSettingsDevice, m_checkBoxBlankCheck,
@@ -115,9 +115,9 @@ const std::vector<LanguageView>& Views()
          {U("存储器指定地址操作"), U("存储器数据比较"), "-", U("清空输出"), "-", U("语言"),
           U("中文"), U("英文")},
          {U("连接"), U("清除目标芯片"), "-", U("使用外部电源"), "-", U("固件更新"), "-",
-          U("加密芯片")},
+          U("加密芯片"), "-", U("停止")},
          {U("用户手册"), U("检查更新"), U("关于")},
-         {U("新建配置"), U("连接"), U("查空"), U("下载"), U("数据")},
+         {U("新建配置"), U("连接"), U("查空"), U("下载"), U("数据"), U("停止正在运行的操作 (Esc)")},
          {U("用户配置:"), U("器件:"), U("Flash 起始地址:"), U("EEPROM 容量:"), U("器件:"),
           U("查空"), U("擦除类型:"), U("读取")}},
         {"English",
@@ -127,9 +127,10 @@ const std::vector<LanguageView>& Views()
          {"Specific Memory Operate", "Compare Memory Data", "-", "Clean Output", "-", "Language",
           "Chinese", "English"},
          {"Connect", "Clear Target", "-", "Use External Power", "-", "Firmware Update", "-",
-          "Encrypt Chip"},
+          "Encrypt Chip", "-", "Stop"},
          {"User Manual", "Check for Updates", "About"},
-         {"New Config", "Connect", "Blank Check", "Download", "Datas"},
+         {"New Config", "Connect", "Blank Check", "Download", "Datas",
+          "Stop the running operation (Esc)"},
          {"User Config:", "Device:", "Flash Address:", "EEPROM Size:", "Device:", "Blank Check",
           "EraseType:", "Read"}},
     };
@@ -148,9 +149,9 @@ void ExpectView(const LanguageView& view)
     EXPECT_EQ(ItemLabels(bar->GetMenu(1)), view.viewItems);
     EXPECT_EQ(ItemLabels(bar->GetMenu(2)), view.toolItems);
     EXPECT_EQ(ItemLabels(bar->GetMenu(3)), view.helpItems);
-    const std::vector<wxString> tips = {ToolTipOf("new_file"), ToolTipOf("connect_plc"),
+    const std::vector<wxString> tips = {ToolTipOf("new_file"),    ToolTipOf("connect_plc"),
                                         ToolTipOf("blank_check"), ToolTipOf("go_start"),
-                                        ToolTipOf("goto_data")};
+                                        ToolTipOf("goto_data"),   ToolTipOf("stop_operation")};
     EXPECT_EQ(tips, view.toolTips);
     const std::vector<wxString> labels = {
         LabelOf("m_staticTextUserConfig"),     LabelOf("m_staticTextDevice"),
@@ -223,6 +224,7 @@ TEST_F(LanguageAppliers, PopupMenuItemsTakeTheirKindsTextsAndKeepLabelsWithoutOn
          ChooseChinese,
          2,
          {U("加载 EEPROM 数据"), U("保存 EEPROM 数据"), U("添加行")}},
+        {"Flash popup in Chinese", ChooseChinese, 1, {U("保存 Flash 数据")}},
         {"past the table the label stays",
          ChooseEnglish,
          3,

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/gauge.h>
+#include <wx/menu.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -48,6 +49,28 @@ void PressTool(const char* name)
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }
 
+// Tool → Stop, the last item, after a separator.
+wxMenuItem* StopMenuItem()
+{
+    wxMenu* tool = MainFrame::Instance()->GetMenuBar()->GetMenu(2);
+    const size_t count = tool->GetMenuItemCount();
+    if (count < 2 || !tool->FindItemByPosition(count - 2)->IsSeparator())
+        return nullptr;
+    wxMenuItem* stop = tool->FindItemByPosition(count - 1);
+    return stop->GetId() == wxXmlResource::GetXRCID("stop_operation") ? stop : nullptr;
+}
+
+// Whether Tool → Stop is enabled when the menu opens: opening it brings its
+// items up to date, as GTK does when it shows the menu.
+bool StopMenuItemEnabled()
+{
+    wxMenuItem* stop = StopMenuItem();
+    if (!stop)
+        return false;
+    stop->GetMenu()->UpdateUI(MainFrame::Instance());
+    return stop->IsEnabled();
+}
+
 bool StopToolEnabled()
 {
     // The tool's state follows the engine at idle time, as the running
@@ -75,7 +98,7 @@ int PercentOf(const wxString& text)
     return !text.Contains("%") || !number.ToLong(&percent) ? -1 : static_cast<int>(percent);
 }
 
-enum class StopBy { Tool, EscKey };
+enum class StopBy { Tool, ToolMenu, EscKey };
 
 // Not parameterised: value-parameterised suites run after the last plain
 // test, and that one closes the window.
@@ -126,6 +149,13 @@ protected:
             PressTool("stop_operation");
             return;
         }
+        if (by == StopBy::ToolMenu) {
+            ASSERT_TRUE(StopMenuItemEnabled());
+            wxCommandEvent choose(wxEVT_MENU, StopMenuItem()->GetId());
+            choose.SetEventObject(m_frame);
+            m_frame->GetEventHandler()->ProcessEvent(choose);
+            return;
+        }
         // The key as the display sends it, to the window that has the focus.
         // Without a window manager the key goes to the window under the pointer.
         m_frame->Raise();
@@ -153,6 +183,9 @@ void StopOperationWindowTest::ProgramThenStop(StopBy by)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(RunEventLoopUntil([] { return !StopToolEnabled(); }, 5s))
         << "nothing to stop before the program";
+    ASSERT_NE(StopMenuItem(), nullptr);
+    EXPECT_EQ(StopMenuItem()->GetItemLabelText(), "Stop");
+    EXPECT_FALSE(StopMenuItemEnabled());
 
     const size_t from = LogText().size();
     PressTool("program_file");
@@ -185,10 +218,14 @@ void StopOperationWindowTest::ProgramThenStop(StopBy by)
     Stop(by);
     ASSERT_TRUE(WaitForLog(ProgramManager::kStoppedText, from, 10s)) << LogText();
     ASSERT_TRUE(RunEventLoopUntil([] { return !StopToolEnabled(); }, 5s));
+    EXPECT_FALSE(StopMenuItemEnabled());
     EXPECT_FALSE(m_bench.box->InProgramMode()) << "program mode is left";
     const wxString log = LogText().Mid(from);
     EXPECT_FALSE(log.Contains("Successful")) << log;
     EXPECT_TRUE(log.Contains(ProgramManager::kStoppingText)) << log;
+    // The area's line says what the chip holds now.
+    EXPECT_TRUE(log.Contains("Flash: " + wxString(ProgramManager::kStoppedPartWrittenText).Trim()))
+        << log;
     EXPECT_EQ(status->GetStatusText(2), ProgramManager::kStoppedText);
     EXPECT_FALSE(bar->IsShown()) << "the bar goes with the operation";
     EXPECT_EQ(status->GetStatusText(StatusBarProgress::kTextField), "");
@@ -207,6 +244,11 @@ void StopOperationWindowTest::ProgramThenStop(StopBy by)
 TEST_F(StopOperationWindowTest, TheStopToolEndsAProgramAfterItsCurrentBlock)
 {
     ProgramThenStop(StopBy::Tool);
+}
+
+TEST_F(StopOperationWindowTest, ToolStopEndsAProgramAfterItsCurrentBlock)
+{
+    ProgramThenStop(StopBy::ToolMenu);
 }
 
 TEST_F(StopOperationWindowTest, TheEscKeyEndsAProgramAfterItsCurrentBlock)

@@ -7,8 +7,10 @@
 #include "AppPaths.h"
 #include "CommandDriver.h"
 #include "DialogDriver.h"
+#include "LanguageDriver.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
+#include "WindowSnapshot.h"
 #include "jobs/ConfigFolder.h"
 #include "jobs/ProgramConfigFile.h"
 
@@ -155,6 +157,51 @@ TEST_F(UnsavedChangesTest, TheShownConfigurationChosenAgainIsReloadedAfterTheQue
     EXPECT_EQ(m_frame->Manager().Config().BlankCheck, m_blankCheckBefore);
     EXPECT_EQ(FindIn<wxCheckBox>(*m_frame, "m_checkBoxBlankCheck")->GetValue(), m_blankCheckBefore);
     EXPECT_EQ(BlankCheckInFile(m_dir + kFirst), m_blankCheckBefore);
+}
+
+TEST_F(UnsavedChangesTest, TheQuestionSpeaksTheChosenLanguage)
+{
+    struct Case {
+        const char* language;
+        int position;                // in View → Language
+        std::vector<wxString> texts; // title, question, Save, Don't Save, Cancel
+    };
+    const Case cases[] = {
+        {"Chinese",
+         0,
+         {wxString::FromUTF8("保存更改"),
+          wxString::FromUTF8("是否保存对“") + kFirst + wxString::FromUTF8("”的更改？"),
+          wxString::FromUTF8("保存"), wxString::FromUTF8("不保存"), wxString::FromUTF8("取消")}},
+        // Last, so the tests after this one find the window in English.
+        {"English",
+         1,
+         {"Save Changes", "Save changes to " + kFirst + "?", "Save", "Don't Save", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ChooseLanguage(c.position);
+        SetUp();
+        EditTheJob();
+        std::vector<wxString> shown;
+        {
+            ModalScript script([&](wxDialog& dialog) {
+                shown.push_back(dialog.GetTitle());
+                for (const char* name : {"m_staticTextQuestion", "m_buttonSave", "m_buttonDontSave",
+                                         "m_buttonCancel"}) {
+                    wxWindow* control = FindIn<wxWindow>(dialog, name);
+                    ASSERT_NE(control, nullptr) << name;
+                    shown.push_back(control->GetLabel());
+                    // The text fits its control.
+                    EXPECT_GE(control->GetSize().x, control->GetBestSize().x) << name;
+                }
+                SaveWindowPicture(dialog, wxString("save-changes-") + c.language);
+                ClickButton(dialog, "m_buttonCancel");
+            });
+            ChooseConfig(kSecond);
+            EXPECT_EQ(script.shown, 1);
+        }
+        EXPECT_EQ(shown, c.texts);
+    }
 }
 
 TEST_F(UnsavedChangesTest, AnEditUndoneByHandIsNoChange)
