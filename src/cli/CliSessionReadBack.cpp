@@ -6,10 +6,10 @@
 #include "FirmwareFileChoice.h"
 #include "InterruptWatcher.h"
 #include "ProgramManager.h"
-#include "rows/ImageFileWriter.h"
 #include "ReadBackState.h"
 #include "SingleAddressDialog.h"
 #include "UpdateManager.h"
+#include "rows/ImageFileWriter.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -174,8 +174,8 @@ int CliSession::RunRead()
         : unit == MemoryUnit::Eeprom ? SegmentsOfRows(*job.ProgramEEPROMData)
                                      : SegmentsOfRows(*job.ProgramFlashData);
     const ImageFileFormat format = m_options.format.empty()
-                                      ? ImageFileFormatForPath(m_options.outputPath)
-                                      : *ImageFileFormatNamed(m_options.format);
+                                       ? ImageFileFormatForPath(m_options.outputPath)
+                                       : *ImageFileFormatNamed(m_options.format);
     std::string error;
     if (!WriteImageFile(m_options.outputPath, format, segments, error)) {
         result.ok = false;

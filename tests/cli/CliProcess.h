@@ -28,4 +28,3 @@ private:
     std::string m_folder;
     pid_t m_pid = -1;
 };
-

@@ -71,7 +71,7 @@ std::vector<MemorySegment> SegmentsOfRows(const RowList& rows)
 }
 
 bool WriteImageFile(const std::string& path, ImageFileFormat format,
-                       const std::vector<MemorySegment>& segments, std::string& error)
+                    const std::vector<MemorySegment>& segments, std::string& error)
 {
     const std::string text =
         format == ImageFileFormat::IntelHex ? IntelHexText(segments) : BinaryText(segments);

@@ -25,4 +25,4 @@ std::vector<MemorySegment> SegmentsOfRows(const RowList& rows);
 // the first segment's address; gaps between segments are filled with 0xFF,
 // the value of erased memory. False, with the reason in `error`.
 bool WriteImageFile(const std::string& path, ImageFileFormat format,
-                       const std::vector<MemorySegment>& segments, std::string& error);
+                    const std::vector<MemorySegment>& segments, std::string& error);

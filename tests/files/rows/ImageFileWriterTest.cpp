@@ -1,9 +1,9 @@
 // Read-back rows written as Intel HEX and as binary, both read through
 // objcopy and compared with the bytes.
 
-#include "rows/ImageFileWriter.h"
 #include "ScratchFolder.h"
 #include "ShellCommand.h"
+#include "rows/ImageFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(ImageFileWriterTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsEr
     ScratchFolder scratch;
     std::string error;
     ASSERT_TRUE(WriteImageFile(scratch.PathOf("gap.bin").utf8_string(), ImageFileFormat::Binary,
-                                  segments, error));
+                               segments, error));
     EXPECT_EQ(std::string("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06", 10), scratch.Read("gap.bin"));
 }
 

@@ -1,9 +1,9 @@
 // The read-back's Intel HEX files go through objcopy unchanged: HEX to HEX
 // gives the same file byte for byte, and HEX to binary gives the bytes.
 
-#include "rows/IntelHexWriter.h"
 #include "ScratchFolder.h"
 #include "ShellCommand.h"
+#include "rows/IntelHexWriter.h"
 
 #include <gtest/gtest.h>
 
