@@ -11,9 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
 #endif
 
 #include <new>
@@ -95,11 +101,34 @@ void CopyPermissions(const wxString& from, const wxString& to)
 #endif
 }
 
+#ifdef __linux__
+// How much is written before it is sent on to the disk, while the rest is
+// still being made.
+constexpr uint64_t kWriteBackBytes = 8 << 20;
+#endif
+
 // wxFile::Flush forces the bytes to disk (fsync), not only out of the process.
+// A large file is sent to the disk piece by piece as it is written, so the
+// force at the end waits for the last piece only, not for all of it.
 bool WriteAndSync(wxFile& file, const std::function<bool(const FileWriter& write)>& produce)
 {
-    const FileWriter write = [&file](const char* bytes, size_t count) {
-        return count == 0 || file.Write(bytes, count) == count;
+    uint64_t written = 0;
+    uint64_t sent = 0;
+    const FileWriter write = [&](const char* bytes, size_t count) {
+        if (count == 0)
+            return true;
+        if (file.Write(bytes, count) != count)
+            return false;
+        written += count;
+#ifdef __linux__
+        if (written - sent >= kWriteBackBytes) {
+            // Only a start: a failure shows in the force at the end.
+            sync_file_range(file.fd(), off64_t(sent), off64_t(written - sent),
+                            SYNC_FILE_RANGE_WRITE);
+            sent = written;
+        }
+#endif
+        return true;
     };
     if (!produce(write))
         return false;
@@ -133,6 +162,97 @@ void SyncFolderOf(const wxString& path)
     wxUnusedVar(path);
 #endif
 }
+
+#ifdef __UNIX__
+// An old file at least this large keeps its blocks until after the save: its
+// contents go under a second name first, which is removed once the new file
+// stands. Replacing a file frees its blocks within the rename, which for a
+// job of tens of megabytes costs as long as writing it; below this size
+// that is no time at all.
+constexpr off_t kSetAsideBytes = 1 << 20;
+
+// Gives the old file at `path`, when it is a large plain file, a second name
+// beside it that a killed save's leftovers are removed by (".NAME" and six
+// characters, as the temporary file's). The file itself stays where it is:
+// the rename still replaces it in one step. The second name, or empty when
+// the file was not set aside.
+std::string SetAsideOldFile(const wxString& path)
+{
+    struct stat status;
+    if (lstat(path.fn_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < kSetAsideBytes)
+        return std::string();
+    static const char kCharacters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::minstd_rand random(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
+    const std::string prefix =
+        wxFileName(FolderOf(path), TempPrefixOf(path)).GetFullPath().fn_str().data();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (size_t i = 0; i < kTempSuffixLength; ++i)
+            name += kCharacters[pick(random)];
+        if (link(path.fn_str(), name.c_str()) == 0)
+            return name;
+        // A file system without hard links, or no room in the folder: the
+        // rename frees the blocks then, as it always did.
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+// Removes the old files that saves set aside, one at a time on a worker
+// thread, so that freeing their blocks is not part of any save's wait. The
+// program waits for the last one when it ends, so none is left behind.
+class SetAsideRemoval {
+public:
+    static SetAsideRemoval& Get()
+    {
+        static SetAsideRemoval removal;
+        return removal;
+    }
+
+    ~SetAsideRemoval() { Wait(); }
+
+    // Removes `name`, then syncs `folder`: the commit that returns the freed
+    // blocks then happens here too, not within the next save's sync.
+    void Start(std::string name, std::string folder)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_worker.joinable())
+            m_worker.join();
+        const auto remove = [name, folder] {
+            unlink(name.c_str());
+            const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (descriptor >= 0) {
+                fsync(descriptor);
+                close(descriptor);
+            }
+        };
+        try {
+            m_worker = std::thread(remove);
+        } catch (const std::system_error&) {
+            remove();
+        }
+    }
+
+    // A save waits for the removal before it looks for leftovers, so it
+    // never takes the removal's file for one and frees its blocks itself.
+    void Wait()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+private:
+    SetAsideRemoval() = default;
+
+    std::mutex m_mutex;
+    std::thread m_worker;
+};
+#endif
 
 } // namespace
 
@@ -238,15 +358,32 @@ bool ReplaceFileContentsWith(const wxString& path,
                              const std::function<bool(const FileWriter& write)>& produce)
 {
     wxLogNull quiet;
+#ifdef __UNIX__
+    SetAsideRemoval::Get().Wait();
+#endif
     RemoveLeftoverTempFiles(path);
     wxFile file;
     const wxString tempPath = CreateSiblingTempFile(path, file);
     if (tempPath.empty())
         return false;
     CopyPermissions(path, tempPath);
-    if (WriteAndSync(file, produce) && RenameOver(tempPath, path)) {
-        SyncFolderOf(path);
-        return true;
+    if (WriteAndSync(file, produce)) {
+#ifdef __UNIX__
+        const std::string setAside = SetAsideOldFile(path);
+#endif
+        if (RenameOver(tempPath, path)) {
+            SyncFolderOf(path);
+#ifdef __UNIX__
+            if (!setAside.empty())
+                SetAsideRemoval::Get().Start(setAside, FolderOf(path).fn_str().data());
+#endif
+            return true;
+        }
+#ifdef __UNIX__
+        // The old file still has its own name.
+        if (!setAside.empty())
+            unlink(setAside.c_str());
+#endif
     }
     if (file.IsOpened())
         file.Close();

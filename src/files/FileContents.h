@@ -44,8 +44,11 @@ wxString LongLineMessage(const wxString& path, size_t line, size_t maxLineBytes)
 // folder is forced to disk, so the rename itself survives a power loss. At no
 // moment is the file missing: a crash or a full disk leaves the old file
 // whole. A temporary file that an earlier save left behind when the program
-// was killed is removed. The file keeps its permissions. False when anything
-// failed; the old file is then untouched and no temporary file is left.
+// was killed is removed. The file keeps its permissions. A large old file gets
+// a second name of the same kind before the rename, removed on a worker
+// thread after it (the program waits for that when it ends), so freeing its
+// blocks is not part of the save's wait. False when anything failed; the old
+// file is then untouched and no temporary file is left.
 bool ReplaceFileContents(const wxString& path, const std::string& contents);
 
 // The same for contents made piece by piece (a job with a large image is tens

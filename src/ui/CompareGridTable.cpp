@@ -1,5 +1,7 @@
 #include "CompareGridTable.h"
 
+#include "CompareLabelRenderer.h"
+
 namespace {
 
 SharedRows OneEmptyRow(const wxString& label)
@@ -38,6 +40,7 @@ CompareGridTable::CompareGridTable(const wxString& firstLabel, const wxString& c
       m_differentAttr(TextColourAttr(wxColour(255, 0, 0))),
       m_equalAttr(TextColourAttr(wxColour(0, 0, 0)))
 {
+    SetAttrProvider(new CompareLabelProvider);
     ShowRows(OneEmptyRow(firstLabel), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "MemoryCompareDialog.h"
 
 #include "AppFileFactory.h"
+#include "CompareByteRenderer.h"
 #include "CompareGridTable.h"
 #include "CompareRebase.h"
 #include "rows/ImageStatus.h"
@@ -47,6 +48,9 @@ MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& fla
     m_gridLocal->SetTable(m_localTable, true, wxGrid::wxGridSelectCells);
     m_memoryTable = new CompareGridTable(m_gridMemory->GetRowLabelValue(0), "%02X", m_results);
     m_gridMemory->SetTable(m_memoryTable, true, wxGrid::wxGridSelectCells);
+    // One renderer for both grids: the sizes of the byte texts it measured
+    // for one serve the other.
+    auto* byteRenderer = new CompareByteRenderer;
     // Labels and cells as wide as their texts, so both grids fit side by
     // side on an ordinary screen.
     for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
@@ -55,7 +59,12 @@ MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& fla
         dc.SetFont(grid->GetLabelFont());
         grid->SetRowLabelSize(dc.GetTextExtent("0x000000000").x + kTextPadding);
         grid->SetDefaultCellAlignment(wxALIGN_CENTER, wxALIGN_CENTER);
+        // Every cell of the grids is a string cell. Each grid keeps a
+        // reference to the renderer.
+        byteRenderer->IncRef();
+        grid->RegisterDataType(wxGRID_VALUE_STRING, byteRenderer, new wxGridCellTextEditor);
     }
+    byteRenderer->DecRef();
 
     FillGrid(*m_gridMemory, *m_memoryTable, IsFlashChosen() ? m_flashRows : m_eepromRows);
     FillGrid(*m_gridLocal, *m_localTable, m_localRows);

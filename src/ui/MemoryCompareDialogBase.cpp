@@ -85,7 +85,10 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
     column->Add(row, 1, wxEXPAND, 0);
     column->Add(CreateDifferenceRow(), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
     SetSizer(column);
-    FitGridsWithinScreen();
+    // The fit waits for the grids' own label and column sizes, and is not
+    // needed when the user's geometry comes back: every size and move before
+    // the dialog shows is a round trip to the display.
+    ApplyMinimumSizes();
     // The last position and size come back from the user's previous opening.
     m_geometryRestored = wxPersistenceManager::Get().RegisterAndRestore(this);
 
@@ -137,11 +140,7 @@ void MemoryCompareDialogBase::FitGridsWithinScreen()
     wxRect bounds(GetPosition(), GetSize());
     bounds.SetWidth(std::min(bounds.GetWidth(), area.GetWidth()));
     bounds.SetHeight(std::min(bounds.GetHeight(), area.GetHeight()));
-    // From here on the grids may shrink below all their columns: they scroll.
-    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
-        grid->SetMinSize(wxSize(kColumnWidth * 4, kColumnWidth * 4));
-    SetMinSize(wxDefaultSize);
-    SetMinClientSize(wxSize(600, 400));
+    ApplyMinimumSizes();
     SetSize(bounds.GetSize());
     Centre(wxBOTH);
     bounds.SetPosition(GetPosition());
@@ -161,6 +160,15 @@ void MemoryCompareDialogBase::FitGridsWithinScreen()
                 SetSize(*m_fittedBounds);
         });
     }
+}
+
+void MemoryCompareDialogBase::ApplyMinimumSizes()
+{
+    // The grids may shrink below all their columns: they scroll.
+    for (wxGrid* grid : {m_gridLocal, m_gridMemory})
+        grid->SetMinSize(wxSize(kColumnWidth * 4, kColumnWidth * 4));
+    SetMinSize(wxDefaultSize);
+    SetMinClientSize(wxSize(600, 400));
 }
 
 MemoryCompareDialogBase::~MemoryCompareDialogBase()

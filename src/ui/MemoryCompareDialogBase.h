@@ -47,6 +47,8 @@ protected:
     // Sizes the dialog to show both grids' columns whole, as far as the
     // screen allows, and centres it on its parent inside the screen.
     void FitGridsWithinScreen();
+    // The smallest sizes of the grids and the dialog, fitted or not.
+    void ApplyMinimumSizes();
 
 private:
     void ConnectHandlers(bool connect);

@@ -16,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -33,10 +35,30 @@ const std::string kJob = R"({
 }
 )";
 
+// A job large enough that its save sets the old file aside and removes it
+// after the rename (a megabyte and more).
+std::string LargeJob()
+{
+    std::string text = "{\n\t\"ProgramFlashData\" : {\n";
+    constexpr int kRows = 40000;
+    char member[128];
+    for (int row = 0; row < kRows; ++row) {
+        std::snprintf(member, sizeof member,
+                      "\t\t\"Address%d\" : \"0x%08X\",\n\t\t\"Data%d\" : "
+                      "\"00112233445566778899AABBCCDDEEFF\"%s\n",
+                      row, 0x08000000 + row * 16, row, row + 1 < kRows ? "," : "");
+        text += member;
+    }
+    return text + "\t},\n\t\"ProgramSettings\" : { \"MemoryDeviceName\" : \"QZ8N16\", "
+                  "\"Programming\" : true }\n}\n";
+}
+
 struct ChildOptions {
-    wxString folder;           // the child's working folder; empty: the test's
-    bool stopAtRename = false; // SIGSTOP right before the rename
-    wxString log;              // where SaveWatch writes down the calls
+    wxString folder; // the child's working folder; empty: the test's
+    // Where SaveWatch stops the child (SIGSTOP): "rename", "unlink" or
+    // nowhere.
+    std::string stopAt;
+    wxString log; // where SaveWatch writes down the calls
 };
 
 // Starts the save child: `what` is "settings" or "job".
@@ -49,8 +71,10 @@ pid_t StartSaveChild(const char* what, const wxString& path, const ChildOptions&
     // The sanitizer builds want their runtime first among the preloaded.
     environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
     environment.push_back("VELK_SAVE_LOG=" + options.log.ToStdString());
-    if (options.stopAtRename)
+    if (options.stopAt == "rename")
         environment.push_back("VELK_STOP_AT_RENAME=1");
+    if (options.stopAt == "unlink")
+        environment.push_back("VELK_STOP_AT_UNLINK=1");
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);
     for (std::string& entry : environment)
@@ -111,6 +135,28 @@ std::vector<wxString> FolderNames(const wxString& folder)
     return names;
 }
 
+// The names in the folder once they are `expected`, or after a few seconds:
+// a save in this process removes the old file it set aside after it returns.
+std::vector<wxString> SettledNames(const wxString& folder, const std::vector<wxString>& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<wxString> names = FolderNames(folder);
+    while (names != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        names = FolderNames(folder);
+    }
+    return names;
+}
+
+// The line of the first call of `call` ("rename", "link"...); `lines.end()`
+// without one.
+std::vector<std::string>::const_iterator FirstCall(const std::vector<std::string>& lines,
+                                                   const std::string& call)
+{
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.rfind(call + " ", 0) == 0; });
+}
+
 struct SavedFile {
     const char* kind;
     const char* name;
@@ -120,7 +166,22 @@ struct SavedFile {
     // What the file says after its save, in one word.
     std::function<wxString(const wxString& path)> savedValue;
     const char* valueAfterSave;
+    // Whether the save sets the old file aside under a second name.
+    bool setsAside;
 };
+
+void SaveJob(const wxString& path)
+{
+    ProgramConfigFile job(path);
+    ProgramConfigRecord record = job.GetRecord();
+    record.MemoryDeviceName = "Saved";
+    EXPECT_EQ(job.SaveRecord(record), ConfigSaveResult::Written);
+}
+
+wxString SavedDeviceName(const wxString& path)
+{
+    return wxString(ProgramConfigFile(path).GetRecord().MemoryDeviceName);
+}
 
 const std::vector<SavedFile>& SavedFiles()
 {
@@ -131,18 +192,9 @@ const std::vector<SavedFile>& SavedFiles()
              settings.SetLanguage("ch");
              settings.Save();
          },
-         [](const wxString& path) { return AppConfigFile(path).GetLanguage(); }, "ch"},
-        {"job", "job.pcf", kJob,
-         [](const wxString& path) {
-             ProgramConfigFile job(path);
-             ProgramConfigRecord record = job.GetRecord();
-             record.MemoryDeviceName = "Saved";
-             EXPECT_EQ(job.SaveRecord(record), ConfigSaveResult::Written);
-         },
-         [](const wxString& path) {
-             return wxString(ProgramConfigFile(path).GetRecord().MemoryDeviceName);
-         },
-         "Saved"},
+         [](const wxString& path) { return AppConfigFile(path).GetLanguage(); }, "ch", false},
+        {"job", "job.pcf", kJob, SaveJob, SavedDeviceName, "Saved", false},
+        {"job", "large.pcf", LargeJob(), SaveJob, SavedDeviceName, "Saved", true},
     };
     return files;
 }
@@ -150,11 +202,11 @@ const std::vector<SavedFile>& SavedFiles()
 TEST(SafeSave, AKillAtTheRenameLeavesTheOldFileWholeAndTheNextSaveClearsUp)
 {
     for (const SavedFile& file : SavedFiles()) {
-        SCOPED_TRACE(file.kind);
+        SCOPED_TRACE(file.name);
         const ScratchFolder scratch;
         const wxString path = scratch.Write(file.name, file.before);
         ChildOptions options;
-        options.stopAtRename = true;
+        options.stopAt = "rename";
         options.log = scratch.PathOf("save.log");
         const pid_t child = StartSaveChild(file.kind, path, options);
         ASSERT_GT(child, 0);
@@ -166,7 +218,8 @@ TEST(SafeSave, AKillAtTheRenameLeavesTheOldFileWholeAndTheNextSaveClearsUp)
         waitpid(child, nullptr, 0);
 
         EXPECT_EQ(scratch.Read(file.name), file.before) << "the old file after the kill";
-        ASSERT_EQ(FolderNames(scratch.Path()).size(), 2u) << "the killed save's temporary file";
+        ASSERT_EQ(FolderNames(scratch.Path()).size(), file.setsAside ? 3u : 2u)
+            << "the killed save's temporary file and the old file's second name";
         if (std::string(file.kind) == "settings") {
             const AppConfigFile settings(path);
             EXPECT_EQ(settings.GetAppTitle(), "Velk Programmer");
@@ -175,7 +228,7 @@ TEST(SafeSave, AKillAtTheRenameLeavesTheOldFileWholeAndTheNextSaveClearsUp)
 
         file.saveAgain(path);
         EXPECT_EQ(file.savedValue(path), file.valueAfterSave);
-        EXPECT_EQ(FolderNames(scratch.Path()), std::vector<wxString>{file.name})
+        EXPECT_EQ(SettledNames(scratch.Path(), {file.name}), std::vector<wxString>{file.name})
             << "the next save removes what the killed one left";
         if (std::string(file.kind) == "settings") {
             EXPECT_EQ(AppConfigFile(path).GetVersion(), "1.4.2") << "nothing but the language";
@@ -183,11 +236,42 @@ TEST(SafeSave, AKillAtTheRenameLeavesTheOldFileWholeAndTheNextSaveClearsUp)
     }
 }
 
-// The temporary file is synced before the rename, and the folder after it.
+// Killed after the rename, before the old file set aside is removed: the new
+// file stands, and the next save removes the old one.
+TEST(SafeSave, AKillBeforeTheSetAsideOldFileIsRemovedKeepsTheNewFile)
+{
+    const SavedFile& file = SavedFiles().back();
+    ASSERT_TRUE(file.setsAside);
+    const ScratchFolder scratch;
+    const wxString path = scratch.Write(file.name, file.before);
+    ChildOptions options;
+    options.stopAt = "unlink";
+    options.log = scratch.PathOf("save.log");
+    const pid_t child = StartSaveChild(file.kind, path, options);
+    ASSERT_GT(child, 0);
+    const int status = WaitForChild(child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the child did not reach the removal";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    EXPECT_EQ(file.savedValue(path), file.valueAfterSave);
+    const std::vector<wxString> names = FolderNames(scratch.Path());
+    ASSERT_EQ(names.size(), 2u) << "the file and its old contents' second name";
+    const wxString setAside = names[0] == file.name ? names[1] : names[0];
+    EXPECT_EQ(scratch.Read(setAside), file.before);
+
+    // The job says "Saved" already: the next save writes other contents.
+    ASSERT_TRUE(ReplaceFileContents(path, file.before));
+    EXPECT_EQ(SettledNames(scratch.Path(), {file.name}), std::vector<wxString>{file.name});
+}
+
+// The temporary file is synced before the rename, and the folder after it. A
+// large old file gets a second name before the rename, removed after it and
+// before the program ends.
 TEST(SafeSave, SyncsTheFileThenRenamesThenSyncsTheFolder)
 {
     for (const SavedFile& file : SavedFiles()) {
-        SCOPED_TRACE(file.kind);
+        SCOPED_TRACE(file.name);
         const ScratchFolder scratch;
         const wxString path = scratch.Write(file.name, file.before);
         const wxString folder = wxFileName(path).GetPath();
@@ -200,9 +284,7 @@ TEST(SafeSave, SyncsTheFileThenRenamesThenSyncsTheFolder)
         EXPECT_EQ(file.savedValue(path), file.valueAfterSave);
 
         const std::vector<std::string> lines = LogLines(scratch);
-        const auto rename = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("rename ", 0) == 0;
-        });
+        const auto rename = FirstCall(lines, "rename");
         ASSERT_NE(rename, lines.end());
         const std::string tempPath = rename->substr(7, rename->find(' ', 7) - 7);
         EXPECT_EQ(wxFileName(tempPath).GetPath(), folder) << *rename;
@@ -210,6 +292,20 @@ TEST(SafeSave, SyncsTheFileThenRenamesThenSyncsTheFolder)
             << "the temporary file is synced before the rename";
         EXPECT_NE(std::find(rename, lines.end(), "fsync " + folder.ToStdString()), lines.end())
             << "the folder is synced after the rename";
+
+        const auto link = FirstCall(lines, "link");
+        EXPECT_EQ(link != lines.end(), file.setsAside);
+        if (link != lines.end()) {
+            EXPECT_LT(link, rename) << "the second name comes before the rename";
+            const std::string setAside = link->substr(link->rfind(' ') + 1);
+            EXPECT_EQ(*link, "link " + path.ToStdString() + " " + setAside);
+            EXPECT_EQ(wxFileName(setAside).GetFullName().rfind(std::string(".") + file.name, 0), 0u)
+                << "named as a killed save's leftovers are";
+            EXPECT_NE(std::find(rename, lines.end(), "unlink " + setAside), lines.end())
+                << "and removed after the rename";
+        }
+        EXPECT_EQ(FolderNames(scratch.Path()), std::vector<wxString>{file.name})
+            << "nothing left when the program has ended";
     }
 }
 
@@ -219,7 +315,7 @@ TEST(SafeSave, SyncsTheFileThenRenamesThenSyncsTheFolder)
 TEST(SafeSave, ARelativePathKeepsTheTemporaryFileBesideTheTarget)
 {
     for (const SavedFile& file : SavedFiles()) {
-        SCOPED_TRACE(file.kind);
+        SCOPED_TRACE(file.name);
         const ScratchFolder scratch;
         scratch.Write(file.name, file.before);
         ChildOptions options;
@@ -231,9 +327,7 @@ TEST(SafeSave, ARelativePathKeepsTheTemporaryFileBesideTheTarget)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(file.savedValue(scratch.PathOf(file.name)), file.valueAfterSave);
         const std::vector<std::string> lines = LogLines(scratch);
-        const auto rename = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.rfind("rename ", 0) == 0;
-        });
+        const auto rename = FirstCall(lines, "rename");
         ASSERT_NE(rename, lines.end());
         const std::string temp = rename->substr(7, rename->find(' ', 7) - 7);
         EXPECT_EQ(temp.rfind(std::string("./.") + file.name, 0), 0u) << *rename;

@@ -228,6 +228,7 @@ TEST_F(CompareDialogTest, FileChoiceLoadsTheLocalGridAndComparesCellByCell)
     EXPECT_EQ(Colours(Memory(), 0), "kkkkkkkkkkkkkkkr") << "an empty cell differs from 0F";
     EXPECT_EQ(Colours(Local(), 1), "rrrrrrrrrrrrrrrr") << "one byte 55 against 10..1F";
     EXPECT_EQ(Colours(Local(), 2), "................") << "beyond the shorter grid";
+    SaveWindowPicture(*m_dialog, "compare-file-choice");
 
     // EEPROM rows compare against the same file, row by row.
     Choose(1);
@@ -559,6 +560,7 @@ TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
         if (!c.typed.empty())
             Choose(0);
         EXPECT_EQ(RedCells(Memory(), 3), c.red);
+        SaveWindowPicture(*m_dialog, wxString::Format("compare-red-%d", int(&c - cases)));
         EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferenceCount")->GetLabel(),
                   wxString::Format("%zu", c.red.size()));
 

@@ -1,7 +1,8 @@
-// Preloaded into a save child: writes down every fsync and rename of the
-// process, in order, to the file named by VELK_SAVE_LOG, and with
-// VELK_STOP_AT_RENAME set stops the process (SIGSTOP) right before a rename,
-// so that a test can kill it exactly there.
+// Preloaded into a save child: writes down every fsync, link, rename and
+// unlink of the process, in order, to the file named by VELK_SAVE_LOG, and
+// with VELK_STOP_AT_RENAME (or VELK_STOP_AT_UNLINK) set stops the process
+// (SIGSTOP) right before a rename (an unlink), so that a test can kill it
+// exactly there.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -69,4 +70,21 @@ extern "C" int rename(const char* from, const char* to)
         raise(SIGSTOP);
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     return next(from, to);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+extern "C" int link(const char* from, const char* to)
+{
+    Note(std::string("link ") + from + " " + to);
+    static const auto next = Next<int (*)(const char*, const char*)>("link");
+    return next(from, to);
+}
+
+extern "C" int unlink(const char* path)
+{
+    Note(std::string("unlink ") + path);
+    if (std::getenv("VELK_STOP_AT_UNLINK") != nullptr)
+        raise(SIGSTOP);
+    static const auto next = Next<int (*)(const char*)>("unlink");
+    return next(path);
 }
