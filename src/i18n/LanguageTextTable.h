@@ -41,4 +41,5 @@ constexpr int CompareNext = 505;
 constexpr int ConfirmOk = 600;
 constexpr int ConfirmCancel = 601;
 constexpr int FirstPopupItem = 700;
+constexpr int PackageManagedUpdate = 800;
 } // namespace TextId

@@ -13,8 +13,8 @@
 
 void MainFrame::LoadAppSettings()
 {
-    const auto settings = AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(
-        APP_CONFIG_FILE, GetAppDir() + "app/app.prog");
+    const auto settings =
+        AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(APP_CONFIG_FILE, GetSettingsPath());
     const bool chinese = settings && settings->IsChineseSelected();
     // The first use of the manager: it loads both text tables now.
     LanguageManager::Instance().SetLanguage(chinese ? LanguageManager::LanguageChinese

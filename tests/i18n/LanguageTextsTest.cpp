@@ -23,11 +23,12 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsNinetyFourNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsNinetyFiveNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
-    ASSERT_EQ(count, 94u);
+    // The interface's 94 texts and the message of a packaged installation.
+    ASSERT_EQ(count, 95u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);
@@ -37,7 +38,8 @@ TEST(LanguageTexts, TableHoldsNinetyFourNumberedTextsInSectionOrder)
         }
     }
     EXPECT_EQ(wxString(rows[0].section), "/Title");
-    EXPECT_EQ(wxString(rows[count - 1].english), "Delete Row");
+    EXPECT_EQ(wxString(rows[count - 2].english), "Delete Row");
+    EXPECT_EQ(wxString(rows[count - 1].section), "/Messages");
 }
 
 struct TextCase {
