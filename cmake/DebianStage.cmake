@@ -72,11 +72,8 @@ velk_copy("${linux}/velkprog-cli.bash-completion"
 # The package's own documents: the licence, the change log (a package made
 # from this tree is its own upstream), and the user manual where users look.
 velk_copy("${linux}/copyright" "${doc}/copyright")
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-else()
-  string(TIMESTAMP date "%a, %d %b %Y 00:00:00 +0000" UTC)
-endif()
+# The date is SOURCE_DATE_EPOCH's when it is set, for a reproducible package.
+string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE "${CPACK_TOPLEVEL_DIRECTORY}/changelog"
      "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
      "  * Release ${CPACK_PACKAGE_VERSION}.\n\n"
