@@ -22,7 +22,7 @@ wxString ExecutableFolder()
 }
 
 // The layout of the installation last asked about, chosen once per folder;
-// the user's folders are seeded at that moment. Guards both members.
+// the user's folders are seeded at that moment. The mutex guards all three.
 std::mutex g_layoutMutex;
 wxString g_layoutAppDir;
 InstallationLayout g_layout;
