@@ -29,8 +29,13 @@ void MainFrame::LoadAppSettings()
         });
     }
     if (settings) {
-        m_appVersion = settings->GetVersion();
-        m_firmwareVersion = settings->GetFirmwareVersion();
+        // The versions are the installation's: the user's own copy of the
+        // settings (a packaged installation) keeps those of his first start.
+        const auto versions = IsPortableInstallation()
+                                  ? settings
+                                  : std::make_shared<AppConfigFile>(GetAppDir() + "app/app.prog");
+        m_appVersion = versions->GetVersion();
+        m_firmwareVersion = versions->GetFirmwareVersion();
     }
     // Without a readable settings file the title is empty, as the file says
     // nothing; the language's own title never stands in for it.
