@@ -10,6 +10,7 @@ PACKAGES="
   xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-zenhei
   binutils srecord groff-base
   python3 openssl rst2pdf
+  dpkg-dev lintian desktop-file-utils
   clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 clang-format-14 cppcheck
 "
 

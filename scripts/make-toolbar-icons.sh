@@ -1,12 +1,15 @@
 #!/bin/sh
-# Regenerates the tool bar bitmaps and the window icon in dist/app/resource/
-# from the Tango icon theme (public domain, Debian package tango-icon-theme).
-# The results are checked in, so the build never needs the theme; run this
-# only to change a bitmap. Needs ImageMagick's convert.
+# Regenerates the tool bar bitmaps and the window icon in dist/app/resource/,
+# and the menu entry's icons in dist/icons/, from the Tango icon theme (public
+# domain, Debian package tango-icon-theme). The results are checked in, so the
+# build never needs the theme; run this only to change a bitmap. Needs
+# ImageMagick's convert and rsvg-convert (Debian package librsvg2-bin).
 set -eu
 
 THEME=${TANGO_DIR:-/usr/share/icons/Tango/24x24}
 OUT=$(cd "$(dirname "$0")/../dist/app/resource" && pwd)
+ICONS=$(cd "$(dirname "$0")/../dist/icons" && pwd)
+SCALABLE=${TANGO_SCALABLE_DIR:-$THEME/../scalable}
 
 if [ ! -d "$THEME" ]; then
     echo "Tango icons not found in $THEME; apt-get install tango-icon-theme" >&2
@@ -68,4 +71,11 @@ copy app_loge.png devices/media-flash.png
 
 for tool in save blank clean down verify start stop; do
     greyed "${tool}_disable.png" "$tool.png"
+done
+
+# The menu entry's icon in the sizes desktops ask for, drawn from the same
+# picture as the window icon, at each size from the theme's vector original.
+for size in 48 128 256; do
+    rsvg-convert -w "$size" -h "$size" "$SCALABLE/devices/media-flash.svg" |
+        convert - -strip -define png:color-type=6 "PNG32:$ICONS/velkprog-$size.png"
 done

@@ -134,3 +134,6 @@ Load EEPROM Data=加载 EEPROM 数据
 Save EEPROM Data=保存 EEPROM 数据
 Add Row=添加行
 Delete Row=删除行
+
+[Messages]
+This copy was installed by the package manager, which also updates it. Please update it with your package manager.=此副本由软件包管理器安装，也由它更新。请使用您的软件包管理器更新。

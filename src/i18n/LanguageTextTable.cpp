@@ -131,6 +131,10 @@ const LanguageTextRow kRows[] = {
     {703, "/EFRightmenu", "Save EEPROM Data"},
     {704, "/EFRightmenu", "Add Row"},
     {705, "/EFRightmenu", "Delete Row"},
+
+    {800, "/Messages",
+     "This copy was installed by the package manager, which also updates it. Please update it "
+     "with your package manager."},
 };
 
 } // namespace

@@ -46,4 +46,5 @@ constexpr int SaveChangesSave = 622;
 constexpr int SaveChangesDontSave = 623;
 constexpr int SaveChangesCancel = 624;
 constexpr int FirstPopupItem = 700;
+constexpr int PackageManagedUpdate = 800;
 } // namespace TextId

@@ -104,7 +104,7 @@ void MainFrame::OnUserManual(wxCommandEvent& event)
         return;
     }
     // Read when asked, so a viewer set in the settings file takes effect at once.
-    wxString viewer = AppInitFile(GetAppDir() + "app/app.prog").ReadText(kManualViewerKey);
+    wxString viewer = AppInitFile(GetSettingsPath()).ReadText(kManualViewerKey);
     viewer.Trim(true).Trim(false);
     if (viewer.empty())
         viewer = kDesktopViewer;

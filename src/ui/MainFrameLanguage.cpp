@@ -13,8 +13,8 @@
 
 void MainFrame::LoadAppSettings()
 {
-    const auto settings = AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(
-        APP_CONFIG_FILE, GetAppDir() + "app/app.prog");
+    const auto settings =
+        AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(APP_CONFIG_FILE, GetSettingsPath());
     const bool chinese = settings && settings->IsChineseSelected();
     // The first use of the manager: it loads both text tables now.
     LanguageManager::Instance().SetLanguage(chinese ? LanguageManager::LanguageChinese
@@ -29,8 +29,13 @@ void MainFrame::LoadAppSettings()
         });
     }
     if (settings) {
-        m_appVersion = settings->GetVersion();
-        m_firmwareVersion = settings->GetFirmwareVersion();
+        // The versions are the installation's: the user's own copy of the
+        // settings (a packaged installation) keeps those of his first start.
+        const auto versions = IsPortableInstallation()
+                                  ? settings
+                                  : std::make_shared<AppConfigFile>(GetAppDir() + "app/app.prog");
+        m_appVersion = versions->GetVersion();
+        m_firmwareVersion = versions->GetFirmwareVersion();
     }
     // Without a readable settings file the title is empty, as the file says
     // nothing; the language's own title never stands in for it.

@@ -5,7 +5,10 @@
 
 #include "MainFrame.h"
 
+#include "AppPaths.h"
 #include "ConfirmMessageDialog.h"
+#include "LanguageManager.h"
+#include "LanguageTextTable.h"
 #include "ProgramManager.h"
 #include "UpdateManager.h"
 
@@ -86,6 +89,14 @@ void MainFrame::ShowUpdateOutcome(const UpdateOutcome& outcome)
 
 void MainFrame::OnCheckUpdates(wxCommandEvent&)
 {
+    if (!IsPortableInstallation()) {
+        // A package's files belong to the package manager: replacing them
+        // would leave its record of them wrong, and its next upgrade would
+        // replace them again.
+        ShowMessage(MessageKind::Information,
+                    LanguageManager::Instance().GetText(TextId::PackageManagedUpdate));
+        return;
+    }
     if (IsOperationRunning()) {
         ShowMessage(MessageKind::Warning,
                     "Updates cannot be checked while a device operation runs.");

@@ -3,8 +3,11 @@
 // a device operation runs. The installation itself is tested with the
 // update library, as answering OK here would close the window.
 
+#include "AppPaths.h"
 #include "ConfirmMessageDialog.h"
 #include "DialogDriver.h"
+#include "InstallationLayout.h"
+#include "LanguageDriver.h"
 #include "ProgramManager.h"
 #include "UpdateFixture.h"
 #include "WindowLookup.h"
@@ -13,6 +16,7 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <string>
@@ -32,7 +36,7 @@ protected:
     {
         frame->SetMessageBoxFunction(
             [this](const wxString& text, const wxString& title, long style) {
-                boxes.push_back({text.ToStdString(), title.ToStdString(), style});
+                boxes.push_back({text.utf8_string(), title.utf8_string(), style});
                 return wxOK;
             });
     }
@@ -42,12 +46,13 @@ protected:
         frame->SetUpdateManager(nullptr);
     }
 
-    // The user picks Help → Check for Updates...
-    void ChooseCheckForUpdates()
+    // The user picks Help → Check for Updates... (in the language shown).
+    void ChooseCheckForUpdates(const wxString& menu = "Help",
+                               const wxString& item = "Check for Updates")
     {
         frame->SetUpdateManager(manager.get());
         wxMenuBar* bar = frame->GetMenuBar();
-        const int id = bar->FindMenuItem("Help", "Check for Updates");
+        const int id = bar->FindMenuItem(menu, item);
         ASSERT_NE(id, wxNOT_FOUND);
         wxCommandEvent choose(wxEVT_MENU, id);
         choose.SetEventObject(frame);
@@ -183,6 +188,49 @@ TEST_F(UpdateCommand, RefusedWhileADeviceOperationRuns)
     EXPECT_EQ(boxes[0].title, "Warning");
     EXPECT_EQ(boxes[0].text, "Updates cannot be checked while a device operation runs.");
     EXPECT_EQ(server.Requests(DescriptionPath()), 0);
+}
+
+TEST_F(UpdateCommand, APackagedInstallationLeavesUpdatesToThePackageManager)
+{
+    Publish("1.4", NewPackage());
+    MakeManager();
+    // The window's installation becomes a package's; its user's folders are
+    // in the scratch.
+    const wxString marker = GetAppDir() + "app/" + kPackageMarkerName;
+    scratch.Write("marker", "");
+    ASSERT_TRUE(wxCopyFile(scratch.PathOf("marker"), marker));
+    wxSetEnv("XDG_CONFIG_HOME", scratch.PathOf("user-config"));
+    SetAppDirForTesting(GetAppDir());
+
+    struct Row {
+        int language;
+        const char* menu;
+        const char* item;
+        const char* text;
+    };
+    const Row rows[] = {
+        {1, "Help", "Check for Updates",
+         "This copy was installed by the package manager, which also updates it. Please "
+         "update it with your package manager."},
+        {0, "帮助", "检查更新",
+         "此副本由软件包管理器安装，也由它更新。请使用您的软件包管理器更新。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        boxes.clear();
+        ChooseLanguage(row.language);
+        ChooseCheckForUpdates(wxString::FromUTF8(row.menu), wxString::FromUTF8(row.item));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(wxString::FromUTF8(boxes[0].text), wxString::FromUTF8(row.text));
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_INFORMATION);
+    }
+    ChooseLanguage(1);
+    EXPECT_EQ(server.Requests(DescriptionPath()), 0) << "nothing is asked of the server";
+
+    wxRemoveFile(marker);
+    wxUnsetEnv("XDG_CONFIG_HOME");
+    SetAppDirForTesting(GetAppDir());
+    EXPECT_TRUE(IsPortableInstallation());
 }
 
 } // namespace

@@ -23,11 +23,13 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsOneHundredAndOneNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsOneHundredAndTwoNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
-    ASSERT_EQ(count, 101u);
+    // The interface's texts, the save question's and the message of a
+    // packaged installation.
+    ASSERT_EQ(count, 102u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);
@@ -37,7 +39,8 @@ TEST(LanguageTexts, TableHoldsOneHundredAndOneNumberedTextsInSectionOrder)
         }
     }
     EXPECT_EQ(wxString(rows[0].section), "/Title");
-    EXPECT_EQ(wxString(rows[count - 1].english), "Delete Row");
+    EXPECT_EQ(wxString(rows[count - 2].english), "Delete Row");
+    EXPECT_EQ(wxString(rows[count - 1].section), "/Messages");
 }
 
 struct TextCase {

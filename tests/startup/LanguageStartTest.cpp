@@ -66,6 +66,9 @@ struct Variant {
     std::optional<std::string> editedDuringRun = std::nullopt;
     // A text the log shows after start-up; empty: none looked for.
     std::string logged = "";
+    // The installation is a package's: `settings` is the user's own copy in
+    // $XDG_CONFIG_HOME, and the installation's settings stay as installed.
+    bool packaged = false;
 };
 
 std::string Settings(const std::string& languageLine)
@@ -79,6 +82,17 @@ std::string LongLineSettings()
 }
 
 const std::string kTitle = "Velk \xE7\xBC\x96\xE7\xA8\x8B\xE5\x99\xA8 2";
+
+// The settings a package installs, and a user's copy made by an older
+// version of the package, which still names that version.
+const std::string kPackagedSettings = Settings("Language=en\n");
+std::string UserCopyFromAnOlderPackage(const std::string& languageLine)
+{
+    std::string text = Settings(languageLine);
+    text.replace(text.find("Version=2.5.1"), 13, "Version=0.0.1");
+    text.replace(text.find("fw_Version=1.0.0.7"), 18, "fw_Version=0.0.0.1");
+    return text;
+}
 
 std::vector<Variant> Variants()
 {
@@ -111,11 +125,16 @@ std::vector<Variant> Variants()
         // file is left as it is.
         {"long-line", LongLineSettings(), false, true, LongLineSettings(), "", std::nullopt,
          "line 4: the line is longer than 65536 bytes; the file is not read."},
+        // A package's installation: the language comes from and goes to the
+        // user's copy, the versions from the installation, which stays as is.
+        {"packaged", UserCopyFromAnOlderPackage("Language=ch\n"), true, true,
+         UserCopyFromAnOlderPackage("Language=en\n"), kTitle.c_str(), std::nullopt, "", true},
     };
 }
 
 Variant g_variant;
 std::filesystem::path g_settingsPath;
+std::filesystem::path g_installedSettingsPath;
 
 std::string ReadBytes(const std::filesystem::path& path)
 {
@@ -186,6 +205,9 @@ TEST(LanguageStart, ClosingWritesTheLanguageAndKeepsEverythingElse)
     ASSERT_TRUE(RunEventLoopUntil([] { return wxTheApp->GetTopWindow() == nullptr; }, 5s));
     wxTheApp->ProcessIdle();
     EXPECT_EQ(ReadBytes(g_settingsPath), g_variant.written);
+    if (g_variant.packaged) {
+        EXPECT_EQ(ReadBytes(g_installedSettingsPath), kPackagedSettings);
+    }
 }
 
 // Not a test: with the arguments "screenshots DIR" the program shows every
@@ -306,7 +328,15 @@ int main(int argc, char** argv)
     std::filesystem::copy(VELK_STAGE_APP_DIR, scratch / "install" / "app",
                           std::filesystem::copy_options::recursive);
     g_settingsPath = scratch / "install" / "app" / "app.prog";
+    g_installedSettingsPath = g_settingsPath;
     std::filesystem::remove(g_settingsPath);
+    if (g_variant.packaged) {
+        std::ofstream(g_installedSettingsPath, std::ios::binary) << kPackagedSettings;
+        std::ofstream(scratch / "install" / "app" / "package-managed");
+        setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        g_settingsPath = scratch / "config" / "velkprog" / "app.prog";
+        std::filesystem::create_directories(g_settingsPath.parent_path());
+    }
     if (g_variant.settings)
         std::ofstream(g_settingsPath, std::ios::binary) << *g_variant.settings;
     SetAppDirForTesting((scratch / "install").string());
