@@ -6,10 +6,10 @@
 #include "FirmwareFileChoice.h"
 #include "InterruptWatcher.h"
 #include "ProgramManager.h"
-#include "rows/ImageFileWriter.h"
 #include "ReadBackState.h"
 #include "SingleAddressDialog.h"
 #include "UpdateManager.h"
+#include "rows/ImageFileWriter.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -59,7 +59,7 @@ int CliSession::RunJobCommand()
     // chosen, or an NVR area the device does not have.
     if (m_options.command == "read") {
         if (!m_options.format.empty() && !ImageFileFormatNamed(m_options.format))
-            return UsageError("--format takes hex or bin");
+            return UsageError("--format takes hex, bin or srec");
         if (m_options.area.rfind("nvr:", 0) == 0) {
             const wxString name = wxString::FromUTF8(m_options.area.substr(4));
             bool known = false;
@@ -174,8 +174,8 @@ int CliSession::RunRead()
         : unit == MemoryUnit::Eeprom ? SegmentsOfRows(*job.ProgramEEPROMData)
                                      : SegmentsOfRows(*job.ProgramFlashData);
     const ImageFileFormat format = m_options.format.empty()
-                                      ? ImageFileFormatForPath(m_options.outputPath)
-                                      : *ImageFileFormatNamed(m_options.format);
+                                       ? ImageFileFormatForPath(m_options.outputPath)
+                                       : *ImageFileFormatNamed(m_options.format);
     std::string error;
     if (!WriteImageFile(m_options.outputPath, format, segments, error)) {
         result.ok = false;

@@ -3,6 +3,7 @@
 #include "AppFileFactory.h"
 #include "CompareGridTable.h"
 #include "CompareRebase.h"
+#include "rows/ImageFormats.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 
@@ -94,7 +95,7 @@ void MemoryCompareDialog::OnSelectLocalFile(wxCommandEvent&)
     FileChoice choice;
     choice.parent = this;
     choice.title = "Select Target File";
-    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.wildcard = ImageChooserFilter();
     choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     const wxString path = m_chooseFile(choice);
     if (path.empty())

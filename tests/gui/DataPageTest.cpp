@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
+#include "rows/ImageFormats.h"
 #include "rows/RowList.h"
 
 #include <gtest/gtest.h>
@@ -486,7 +487,7 @@ TEST_F(DataPageTest, ChosenFlashFilesLoadAndAreKeptOnceAmongTheRecentPaths)
     }
     EXPECT_EQ(combo->GetCount(), listed + 2) << "a path chosen again is listed once";
     ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles[0], "Select Target File | Program Files (*.hex;*.bin;)|*.hex;*.bin");
+    EXPECT_EQ(titles[0], "Select Target File | " + ImageChooserFilter());
 
     answer.clear();
     ClickButton(*m_frame, "m_buttonFlashFile");

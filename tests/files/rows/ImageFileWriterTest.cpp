@@ -1,9 +1,9 @@
 // Read-back rows written as Intel HEX and as binary, both read through
 // objcopy and compared with the bytes.
 
-#include "rows/ImageFileWriter.h"
 #include "ScratchFolder.h"
 #include "ShellCommand.h"
+#include "rows/ImageFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,12 @@ TEST(ImageFileWriterTest, FormatByNameOrExtension)
     EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("dir.hex/out"));
     EXPECT_EQ(ImageFileFormat::IntelHex, *ImageFileFormatNamed("ihex"));
     EXPECT_EQ(ImageFileFormat::Binary, *ImageFileFormatNamed("bin"));
-    EXPECT_FALSE(ImageFileFormatNamed("srec"));
+    EXPECT_EQ(ImageFileFormat::SRecord, *ImageFileFormatNamed("srec"));
+    EXPECT_EQ(ImageFileFormat::SRecord, ImageFileFormatForPath("out.S37"));
+    EXPECT_EQ(ImageFileFormat::SRecord, ImageFileFormatForPath("out.mot"));
+    // ELF is only read: anything else is written as binary.
+    EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("out.elf"));
+    EXPECT_FALSE(ImageFileFormatNamed("elf"));
 }
 
 TEST(ImageFileWriterTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsErased)
@@ -64,7 +69,7 @@ TEST(ImageFileWriterTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsEr
     ScratchFolder scratch;
     std::string error;
     ASSERT_TRUE(WriteImageFile(scratch.PathOf("gap.bin").utf8_string(), ImageFileFormat::Binary,
-                                  segments, error));
+                               segments, error));
     EXPECT_EQ(std::string("\x01\x02\x03\x04\xFF\xFF\xFF\xFF\x05\x06", 10), scratch.Read("gap.bin"));
 }
 
