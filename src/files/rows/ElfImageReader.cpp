@@ -19,6 +19,7 @@ struct Piece {
     uint64_t address = 0;
     uint64_t offset = 0;
     uint64_t size = 0;
+    // For messages: "section .text".
     std::string name;
 };
 
@@ -97,7 +98,36 @@ std::vector<Piece> LoadablePieces(Elf* elf)
             continue;
         const char* name = named ? elf_strptr(elf, namesIndex, section.sh_name) : nullptr;
         pieces.push_back({LoadAddress(section, segments), section.sh_offset, section.sh_size,
-                          name != nullptr ? name : "(unnamed)"});
+                          std::string("section ") + (name != nullptr ? name : "(unnamed)")});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.address < b.address; });
+    return pieces;
+}
+
+// An image without a section table (stripped by a tool that drops it): the
+// loadable segments' file bytes stand for the sections, less the ELF and
+// program headers, which a segment may hold before its data and which are
+// never image data.
+std::vector<Piece> SegmentPieces(Elf* elf)
+{
+    GElf_Ehdr header;
+    if (gelf_getehdr(elf, &header) == nullptr)
+        return {};
+    const uint64_t headersEnd = std::max<uint64_t>(
+        header.e_ehsize, header.e_phoff + uint64_t{header.e_phnum} * header.e_phentsize);
+    std::vector<Piece> pieces;
+    for (const GElf_Phdr& segment : Segments(elf)) {
+        if (segment.p_type != PT_LOAD || segment.p_filesz == 0)
+            continue;
+        const uint64_t skipped =
+            segment.p_offset < headersEnd
+                ? std::min<uint64_t>(headersEnd - segment.p_offset, segment.p_filesz)
+                : 0;
+        if (skipped == segment.p_filesz)
+            continue;
+        pieces.push_back({segment.p_paddr + skipped, segment.p_offset + skipped,
+                          segment.p_filesz - skipped, "a loadable segment"});
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const Piece& a, const Piece& b) { return a.address < b.address; });
@@ -143,19 +173,22 @@ ImageReadResult ElfImageReader::Read(const wxString& path, RowListBuilder& rows)
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF || gelf_getclass(elf.get()) == ELFCLASSNONE)
         return refuse(ImageStatus::kFormatError, "not an ELF file");
 
-    const std::vector<Piece> pieces = LoadablePieces(elf.get());
+    size_t sectionCount = 0;
+    const bool hasSections = elf_getshdrnum(elf.get(), &sectionCount) == 0 && sectionCount > 0;
+    const std::vector<Piece> pieces =
+        hasSections ? LoadablePieces(elf.get()) : SegmentPieces(elf.get());
     if (pieces.empty())
         return refuse(ImageStatus::kFormatError,
-                      "an ELF file without loadable contents (no allocated section with data)");
+                      "an ELF file without loadable contents (no allocated section or "
+                      "loadable segment with data)");
     uint64_t total = 0;
     for (const Piece& piece : pieces) {
         if (piece.offset > fileSize || piece.size > fileSize - piece.offset)
             return refuse(ImageStatus::kFormatError,
-                          wxString::Format("section %s lies past the end of the file", piece.name));
+                          wxString::Format("%s lies past the end of the file", piece.name));
         if (piece.address > m_addressLimit || piece.size > m_addressLimit - piece.address)
             return refuse(ImageStatus::kOverAddress,
-                          wxString::Format("section %s at 0x%llX passes the address limit",
-                                           piece.name,
+                          wxString::Format("%s at 0x%llX passes the address limit", piece.name,
                                            static_cast<unsigned long long>(piece.address)));
         total += piece.size;
     }
@@ -173,7 +206,7 @@ ImageReadResult ElfImageReader::Read(const wxString& path, RowListBuilder& rows)
             if (read <= 0) {
                 rows.TrimRawBytes(static_cast<size_t>(done));
                 return refuse(ImageStatus::kOpenFailed,
-                              wxString::Format("read error in section %s", piece.name));
+                              wxString::Format("read error in %s", piece.name));
             }
             rows.AppendRawBytes(buffer.data(), static_cast<size_t>(read));
             done += static_cast<uint64_t>(read);

@@ -12,7 +12,9 @@
 // the file, each at its load address, which is where the segment holding it
 // is loaded (its physical address) plus the section's place in the segment.
 // Data that a start-up routine copies from Flash to RAM thus lands in Flash,
-// where it is programmed. Headers are no section and never image data.
+// where it is programmed. Headers are no section and never image data; a
+// file without a section table gives its loadable segments' bytes instead,
+// less the headers a segment may hold.
 // Lines of 16 bytes are cut from each section's start, sections in address
 // order.
 class ElfImageReader {

@@ -41,6 +41,18 @@ std::string Flattened(const RowList& rows, uint32_t& lowest)
     return bytes;
 }
 
+// The ELF file without its section table, as some strip tools leave one:
+// the header's section table offset, count and name index zeroed.
+std::string WithoutSectionTable(std::string elf)
+{
+    const bool is64 = elf.size() > 4 && elf[4] == 2;
+    const size_t offsetField = is64 ? 0x28 : 0x20;
+    const size_t countField = is64 ? 0x3C : 0x30;
+    elf.replace(offsetField, is64 ? 8 : 4, is64 ? 8 : 4, '\0');
+    elf.replace(countField, 4, 4, '\0');
+    return elf;
+}
+
 // Binaries as objects of each section kind the cases link.
 class ElfImage : public testing::Test {
 protected:
@@ -98,23 +110,27 @@ SECTIONS {
         const char* link;
         uint32_t lowest;
         const char* objcopyInput;
+        // Without the section table: where the bytes start. A segment's
+        // padding between the headers and the code then reads as zeros.
+        uint32_t strippedLowest;
     };
     const std::vector<Row> rows = {
         {"32-bit, data loaded in Flash but run in RAM (AT>), a table past a gap",
-         "ld -m elf_i386 -T flash.ld code32.o data32.o table32.o -o image.elf", 0x08000000, ""},
+         "ld -m elf_i386 -T flash.ld code32.o data32.o table32.o -o image.elf", 0x08000000, "",
+         0x08000000},
         {"64-bit, the headers in a segment of their own",
          "ld -m elf_x86_64 -z separate-code -e 0 -Ttext-segment=0x08000000 code64.o -o image.elf",
-         0x08001000, ""},
+         0x08001000, "", 0x08001000},
         {"64-bit, the headers in the segment of the code",
          "ld -m elf_x86_64 -z noseparate-code -e 0 -Ttext-segment=0x08000000 code64.o -o "
          "image.elf",
-         0x08000078, ""},
+         0x08000078, "", 0x08000078},
         {"64-bit, below 64 KiB", "ld -m elf_x86_64 -e 0 -Ttext=0x400 code64.o -o image.elf", 0x400,
-         ""},
+         "", 0x78},
         {"32-bit big-endian",
          "ld -m elf_i386 --oformat elf32-big -T big.ld -b binary code.bin -o "
          "image.elf",
-         0x10000, "-I elf32-big"},
+         0x10000, "-I elf32-big", 0x10000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -130,6 +146,16 @@ SECTIONS {
             << m_scratch.Read("expected.bin").size();
         // Lines of 16 bytes from each section's start.
         EXPECT_EQ(image.GetRows()->Length(0), 16u);
+
+        // Without the section table the loadable segments say the same, less
+        // the headers a segment holds.
+        m_scratch.Write("stripped.elf", WithoutSectionTable(m_scratch.Read("image.elf")));
+        ProgramFile stripped(m_scratch.PathOf("stripped.elf"));
+        EXPECT_EQ(stripped.GetStatusText(), ImageStatus::kSuccess) << stripped.GetErrorDetail();
+        uint32_t strippedLowest = 0;
+        EXPECT_TRUE(Flattened(*stripped.GetRows(), strippedLowest) ==
+                    std::string(row.lowest - row.strippedLowest, '\0') + bytes);
+        EXPECT_EQ(strippedLowest, row.strippedLowest);
     }
 }
 
