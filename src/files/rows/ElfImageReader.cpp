@@ -185,10 +185,11 @@ ImageReadResult ElfImageReader::Read(const wxString& path, RowListBuilder& rows)
     for (const Piece& piece : pieces) {
         if (piece.offset > fileSize || piece.size > fileSize - piece.offset)
             return refuse(ImageStatus::kFormatError,
-                          wxString::Format("%s lies past the end of the file", piece.name));
+                          wxString::Format("%s lies past the end of the file", piece.name.c_str()));
         if (piece.address > m_addressLimit || piece.size > m_addressLimit - piece.address)
             return refuse(ImageStatus::kOverAddress,
-                          wxString::Format("%s at 0x%llX passes the address limit", piece.name,
+                          wxString::Format("%s at 0x%llX passes the address limit",
+                                           piece.name.c_str(),
                                            static_cast<unsigned long long>(piece.address)));
         total += piece.size;
     }
@@ -206,7 +207,7 @@ ImageReadResult ElfImageReader::Read(const wxString& path, RowListBuilder& rows)
             if (read <= 0) {
                 rows.TrimRawBytes(static_cast<size_t>(done));
                 return refuse(ImageStatus::kOpenFailed,
-                              wxString::Format("read error in %s", piece.name));
+                              wxString::Format("read error in %s", piece.name.c_str()));
             }
             rows.AppendRawBytes(buffer.data(), static_cast<size_t>(read));
             done += static_cast<uint64_t>(read);

@@ -238,15 +238,24 @@ TEST(SRecordImage, FilesOfObjcopyAndSrecCatReadBackToTheirBytes)
     for (const char* size : {"16", "32", "250"}) {
         SCOPED_TRACE(size);
         const std::string out = scratch.PathOf("srec_cat.s37").utf8_string();
-        ASSERT_EQ(0, RunShell("srec_cat" + inputs + " -o '" + out + "' -motorola -obs=" + size));
+        std::string command = "srec_cat" + inputs;
+        command += " -o '" + out + "' -motorola -obs=";
+        command += size;
+        ASSERT_EQ(0, RunShell(command));
         ExpectBlocks(out, blocks);
     }
     for (const char* options :
          {"--srec-len=16", "--srec-len=32", "--srec-len=255", "--srec-len=16 --srec-forceS3"}) {
         SCOPED_TRACE(options);
         const std::string out = scratch.PathOf("objcopy.srec").utf8_string();
-        ASSERT_EQ(0, RunShell(std::string("objcopy -I ihex -O srec ") + options + " '" + hex +
-                              "' '" + out + "'"));
+        std::string command = "objcopy -I ihex -O srec ";
+        command += options;
+        command += " '";
+        command += hex;
+        command += "' '";
+        command += out;
+        command += "'";
+        ASSERT_EQ(0, RunShell(command));
         ExpectBlocks(out, blocks);
     }
 }
