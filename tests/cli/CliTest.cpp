@@ -191,6 +191,10 @@ TEST_F(CliTest, SRecordAndElfImagesProgramAndVerifyAndReadWritesTheSRecordsOfObj
     ASSERT_EQ(0, m_cli.Run(Fast({"read", "--format", "srec", "--device", "QZ8N16", read})))
         << m_cli.Errors();
     const std::string ours = m_scratch.Read("read.txt");
+    // An ELF is only read: a read into one is refused before the box is asked.
+    EXPECT_EQ(2, m_cli.Run(Fast({"read", "--device", "QZ8N16", PathOf("read.elf")})));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("ELF files are only read")) << m_cli.Errors();
+    EXPECT_FALSE(wxFileExists(PathOf("read.elf")));
     ASSERT_EQ(0, RunShell("objcopy -I binary -O srec --srec-forceS3 --change-addresses " +
                           std::string(base) + " '" + binary + "' '" + read + "'"));
     EXPECT_EQ(ours, m_scratch.Read("read.txt"));
