@@ -8,7 +8,7 @@ PACKAGES="
   libwxgtk3.2-dev libjsoncpp-dev libhidapi-dev libcurl4-openssl-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-zenhei
-  binutils srecord groff-base
+  binutils srecord groff-base libelf-dev
   python3 openssl rst2pdf
   dpkg-dev lintian desktop-file-utils
   clang-14 libclang-rt-14-dev llvm-14 clang-tidy-14 clang-format-14 cppcheck

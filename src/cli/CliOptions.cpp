@@ -117,8 +117,9 @@ private:
                 CheckArea();
         } else if (name == "--format") {
             if (Value(name, inlineValue, m_options.format) && m_options.format != "hex" &&
-                m_options.format != "bin")
-                m_options.error = "--format takes hex or bin, not \"" + m_options.format + "\"";
+                m_options.format != "bin" && m_options.format != "srec")
+                m_options.error =
+                    "--format takes hex, bin or srec, not \"" + m_options.format + "\"";
         } else if (name == "--address") {
             Value(name, inlineValue, m_options.address);
         } else if (name == "--value") {
@@ -268,7 +269,8 @@ Commands:
   identify             connect, and show the target's identifier, its device name and
                        the programmer's version
   read FILE            read a memory of the target into FILE (Intel HEX by the
-                       extension .hex, binary otherwise, or as --format says)
+                       extension .hex, S-record by .srec, .s19, .s28, .s37 or
+                       .mot, binary otherwise, or as --format says)
   read-byte            read the Flash byte at --address and print it
   write-byte           write --value into the Flash byte at --address
   protect              protect the chip against reading (asks: answer with --yes)
@@ -298,7 +300,8 @@ Global options:
 Job options:
   --job FILE.pcf       a saved job (also looked for in the installation's app/config/)
   --device NAME        the target device, from the installation's catalogue
-  --flash FILE         the Flash image (Intel HEX, or binary by any other extension)
+  --flash FILE         the Flash image: Intel HEX (.hex), binary (.bin), S-record
+                       (.srec, .s19, .s28, .s37, .mot) or ELF (.elf, .axf, .out)
   --eeprom FILE        the EEPROM image
   --options NAME=VALUE...
                        option bytes: VALUE is a choice label, a decimal choice index,
@@ -309,7 +312,7 @@ Job options:
                        in place of the whole EEPROM (the EEPROM joins the selection)
   --area AREA          what read reads: flash (default), eeprom, nvr:NAME (an NVR
                        area of the device, such as nvr:NVR0) or options
-  --format FORMAT      the read file's format: hex or bin
+  --format FORMAT      the read file's format: hex, bin or srec
   --address ADDRESS    read-byte, write-byte: the Flash address, hexadecimal
   --value VALUE        write-byte: the byte, hexadecimal (decimal when not hexadecimal)
   --file FILE          firmware: the firmware image

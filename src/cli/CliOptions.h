@@ -43,7 +43,7 @@ struct CliOptions {
     std::vector<std::string> sectors;
 
     // read: the memory ("flash", "eeprom", "nvr:NAME" or "options"), the
-    // file and its format ("hex" or "bin"; empty: by the file's extension).
+    // file and its format ("hex", "bin" or "srec"; empty: by the file's extension).
     std::string area = "flash";
     std::string outputPath;
     std::string format;

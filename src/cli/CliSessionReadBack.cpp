@@ -10,6 +10,7 @@
 #include "SingleAddressDialog.h"
 #include "UpdateManager.h"
 #include "rows/ImageFileWriter.h"
+#include "rows/ImageFormats.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -59,7 +60,15 @@ int CliSession::RunJobCommand()
     // chosen, or an NVR area the device does not have.
     if (m_options.command == "read") {
         if (!m_options.format.empty() && !ImageFileFormatNamed(m_options.format))
-            return UsageError("--format takes hex or bin");
+            return UsageError("--format takes hex, bin or srec");
+        // A file named as a format that is only read (ELF) would hold raw
+        // bytes that read back as no image at all.
+        const ImageFormat* named =
+            ImageFormatForExtension(wxFileName(wxString::FromUTF8(m_options.outputPath)).GetExt());
+        if (m_options.format.empty() && named != nullptr && !named->writer)
+            return UsageError(std::string(named->name) +
+                              " files are only read: name the file .hex, .srec or .bin, or give "
+                              "--format");
         if (m_options.area.rfind("nvr:", 0) == 0) {
             const wxString name = wxString::FromUTF8(m_options.area.substr(4));
             bool known = false;

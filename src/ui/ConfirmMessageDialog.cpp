@@ -1,5 +1,7 @@
 #include "ConfirmMessageDialog.h"
 
+#include "rows/ImageFormats.h"
+
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
@@ -40,7 +42,7 @@ void ConfirmMessageDialog::OnBrowse(wxCommandEvent& event)
     FileChoice choice;
     choice.parent = this;
     choice.title = _("Select Config File");
-    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.wildcard = ImageChooserFilter();
     choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     const wxString path = m_chooseFile(choice);
     // The input member takes the path with the next Enter or "Ok".

@@ -8,6 +8,7 @@
 #include "RecordText.h"
 #include "RowGridTable.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "rows/ImageFormats.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -208,7 +209,7 @@ void MainFrame::OnSelectFlashFile(wxCommandEvent& event)
     FileChoice choice;
     choice.parent = this;
     choice.title = "Select Target File";
-    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.wildcard = ImageChooserFilter();
     choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     const wxString path = ChooseFile(choice);
     if (path.empty())

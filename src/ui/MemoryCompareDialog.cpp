@@ -4,6 +4,7 @@
 #include "CompareByteRenderer.h"
 #include "CompareGridTable.h"
 #include "CompareRebase.h"
+#include "rows/ImageFormats.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
 
@@ -103,7 +104,7 @@ void MemoryCompareDialog::OnSelectLocalFile(wxCommandEvent&)
     FileChoice choice;
     choice.parent = this;
     choice.title = "Select Target File";
-    choice.wildcard = "Program Files (*.hex;*.bin;)|*.hex;*.bin";
+    choice.wildcard = ImageChooserFilter();
     choice.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     const wxString path = m_chooseFile(choice);
     if (path.empty())

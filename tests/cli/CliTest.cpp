@@ -162,6 +162,44 @@ TEST_F(CliTest, ReadBackToHexAndBinaryGivesTheProgrammedBytesThroughObjcopy)
     EXPECT_EQ(m_scratch.Read("read.hex"), m_scratch.Read("again.hex"));
 }
 
+TEST_F(CliTest, SRecordAndElfImagesProgramAndVerifyAndReadWritesTheSRecordsOfObjcopy)
+{
+    const std::vector<uint8_t> image = Pattern(32 * 1024, 3);
+    const std::string binary = WriteBytes("image.bin", image);
+    char base[16];
+    std::snprintf(base, sizeof base, "0x%08X", kFlashBase);
+    const std::string srec = PathOf("image.s19");
+    const std::string elf = PathOf("image.elf");
+    ASSERT_EQ(0, RunShell("objcopy -I binary -O srec --change-addresses " + std::string(base) +
+                          " '" + binary + "' '" + srec + "'"));
+    m_scratch.Write("flash.ld",
+                    "SECTIONS { . = " + std::string(base) + "; .text : { *(.data) } }\n");
+    ASSERT_EQ(0, RunShell("ld -m elf_i386 --oformat elf32-i386 -T '" + PathOf("flash.ld") +
+                          "' -b binary '" + binary + "' -o '" + elf + "'"));
+
+    ASSERT_EQ(0, m_cli.Run(Fast({"program", "--device", "QZ8N16", "--flash", srec})))
+        << m_cli.Errors();
+    ASSERT_EQ(0, m_cli.Run(Fast({"--json", "verify", "--device", "QZ8N16", "--flash", elf})))
+        << m_cli.Errors();
+    const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+    ASSERT_EQ(1u, results.size()) << m_cli.Output();
+    EXPECT_EQ("Flash: equal.\n", results[0]["message"].asString());
+
+    // Read to a name of no format, as S-records by --format; objcopy writes
+    // the same bytes into the same path.
+    const std::string read = PathOf("read.txt");
+    ASSERT_EQ(0, m_cli.Run(Fast({"read", "--format", "srec", "--device", "QZ8N16", read})))
+        << m_cli.Errors();
+    const std::string ours = m_scratch.Read("read.txt");
+    // An ELF is only read: a read into one is refused before the box is asked.
+    EXPECT_EQ(2, m_cli.Run(Fast({"read", "--device", "QZ8N16", PathOf("read.elf")})));
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("ELF files are only read")) << m_cli.Errors();
+    EXPECT_FALSE(wxFileExists(PathOf("read.elf")));
+    ASSERT_EQ(0, RunShell("objcopy -I binary -O srec --srec-forceS3 --change-addresses " +
+                          std::string(base) + " '" + binary + "' '" + read + "'"));
+    EXPECT_EQ(ours, m_scratch.Read("read.txt"));
+}
+
 TEST_F(CliTest, ProtectAsksAndAProtectedChipRefusesTheRead)
 {
     ASSERT_EQ(0, m_cli.Run(Fast({"erase", "--device", "QZ8N16"}))) << m_cli.Errors();

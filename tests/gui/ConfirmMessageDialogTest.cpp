@@ -3,6 +3,7 @@
 
 #include "ConfirmMessageDialog.h"
 #include "DialogDriver.h"
+#include "rows/ImageFormats.h"
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
@@ -154,7 +155,7 @@ TEST_F(ConfirmMessageDialogTest, BrowsePutsTheChosenPathIntoTheFieldAndOkReturns
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].parent, &dialog);
     EXPECT_EQ(asked[0].title, "Select Config File");
-    EXPECT_EQ(asked[0].wildcard, "Program Files (*.hex;*.bin;)|*.hex;*.bin");
+    EXPECT_EQ(asked[0].wildcard, ImageChooserFilter());
     EXPECT_EQ(asked[0].folder, "");
     EXPECT_EQ(asked[0].file, "");
     EXPECT_EQ(asked[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);

@@ -5,6 +5,8 @@
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
+#include "WindowSnapshot.h"
+#include "rows/ImageFormats.h"
 #include "rows/RowList.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/manager.h>
+#include <wx/simplebook.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
@@ -455,12 +458,13 @@ TEST_F(DataPageTest, ChosenFlashFilesLoadAndAreKeptOnceAmongTheRecentPaths)
         wxFileName::GetTempDir() + "/flash-choice-" + wxString::Format("%lu", wxGetProcessId());
     ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     const wxString first = folder + "/first.bin";
-    const wxString second = folder + "/second.bin";
-    for (const auto& [path, byte] : {std::pair<wxString, char>{first, '\x5A'}, {second, '\x3C'}}) {
+    // Three bytes 3C at address 0 as S-records: any format of the chooser loads.
+    const wxString second = folder + "/second.s37";
+    for (const auto& [path, text] : {std::pair<wxString, std::string>{first, "\x5A\x5A\x5A"},
+                                     {second, "S308000000003C3C3C43\r\nS70500000000FA\r\n"}}) {
         wxFile file(path, wxFile::write);
         ASSERT_TRUE(file.IsOpened());
-        const char bytes[3] = {byte, byte, byte};
-        file.Write(bytes, sizeof bytes);
+        file.Write(text.data(), text.size());
     }
     const FileChooserFunction saved = m_frame->GetFileChooserFunction();
     wxString answer;
@@ -484,9 +488,15 @@ TEST_F(DataPageTest, ChosenFlashFilesLoadAndAreKeptOnceAmongTheRecentPaths)
         EXPECT_EQ(combo->GetValue(), path);
         EXPECT_EQ(m_frame->Manager().Config().TargetFile, path.utf8_string());
     }
+    auto* book = FindIn<wxSimplebook>(*m_frame, "m_simpleBookProg");
+    ASSERT_NE(book, nullptr);
+    const int page = book->GetSelection();
+    book->SetSelection(2);
+    SaveWindowPicture(*m_frame, "data-page-srecord");
+    book->SetSelection(page);
     EXPECT_EQ(combo->GetCount(), listed + 2) << "a path chosen again is listed once";
     ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles[0], "Select Target File | Program Files (*.hex;*.bin;)|*.hex;*.bin");
+    EXPECT_EQ(titles[0], "Select Target File | " + ImageChooserFilter());
 
     answer.clear();
     ClickButton(*m_frame, "m_buttonFlashFile");

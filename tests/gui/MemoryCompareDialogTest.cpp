@@ -11,6 +11,7 @@
 #include "ProgramManager.h"
 #include "ScratchFolder.h"
 #include "WindowSnapshot.h"
+#include "rows/ImageFormats.h"
 #include "rows/RowList.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F(CompareDialogTest, FileChoiceLoadsTheLocalGridAndComparesCellByCell)
                                     {kFlashStart + 16, 8, 0x10}}));
     ASSERT_EQ(m_choices.size(), 1u);
     EXPECT_EQ(m_choices[0].title, "Select Target File");
-    EXPECT_EQ(m_choices[0].wildcard, "Program Files (*.hex;*.bin;)|*.hex;*.bin");
+    EXPECT_EQ(m_choices[0].wildcard, ImageChooserFilter());
     EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextLocalPath")->GetLabel(), m_chosen);
     // Three file lines, three local rows: compared by row position, not address.
     ASSERT_EQ(Local().GetNumberRows(), 3);

@@ -2,9 +2,9 @@
 
 #include "rows/ChunkedReader.h"
 #include "rows/ImageFileStream.h"
+#include "rows/RecordDigits.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -18,8 +18,6 @@ constexpr size_t RecordLength(int count)
     return kHeaderLength + 2 * static_cast<size_t>(count) + 2;
 }
 constexpr size_t kShortestRecord = RecordLength(0);
-// How much of a bad record a message quotes.
-constexpr size_t kQuotedLength = 60;
 
 enum RecordType {
     kData = 0,
@@ -29,52 +27,6 @@ enum RecordType {
     kExtendedLinearAddress = 4,
     kStartLinearAddress = 5,
 };
-
-constexpr std::array<int8_t, 256> MakeDigitTable()
-{
-    std::array<int8_t, 256> table{};
-    for (auto& value : table)
-        value = -1;
-    for (int digit = 0; digit < 10; ++digit)
-        table['0' + digit] = static_cast<int8_t>(digit);
-    for (int digit = 0; digit < 6; ++digit) {
-        table['A' + digit] = static_cast<int8_t>(10 + digit);
-        table['a' + digit] = static_cast<int8_t>(10 + digit);
-    }
-    return table;
-}
-
-constexpr std::array<int8_t, 256> kDigitValue = MakeDigitTable();
-
-// The byte written by two hexadecimal digits, or -1 when either is not one.
-int DecodeByte(const char* digits)
-{
-    // The table's -1 for "no digit" is meant to stay negative.
-    // NOLINTBEGIN(bugprone-signed-char-misuse)
-    const int high = kDigitValue[static_cast<unsigned char>(digits[0])];
-    const int low = kDigitValue[static_cast<unsigned char>(digits[1])];
-    // NOLINTEND(bugprone-signed-char-misuse)
-    return (high | low) < 0 ? -1 : (high << 4) | low;
-}
-
-// Each data byte takes two characters of the file, so half the file's size
-// bounds the bytes. Reserving that much up front means the byte buffer never
-// grows by copying itself; the part never used is address space the system
-// does not back with memory. Rows mostly continue a run and need no room of
-// their own.
-void ReserveForFile(RowListBuilder& rows, uint64_t fileSize)
-{
-    const auto size = static_cast<size_t>(fileSize);
-    rows.Reserve(rows.size() + size / kShortestRecord + 1, rows.ByteCount() + size / 2 + 1);
-}
-
-wxString Quote(const char* text, size_t length)
-{
-    length = std::min(length, kQuotedLength);
-    const char* end =
-        std::find_if(text, text + length, [](char c) { return c == '\r' || c == '\n'; });
-    return "\"" + wxString::From8BitData(text, static_cast<size_t>(end - text)) + "\"";
-}
 
 } // namespace
 
@@ -94,7 +46,7 @@ ImageReadResult HexImageReader::Read(const wxString& path, RowListBuilder& rows)
         m_result.detail = path + ": cannot be opened";
         return m_result;
     }
-    ReserveForFile(rows, stream.SizeHint());
+    RecordDigits::ReserveForFile(rows, stream.SizeHint(), kShortestRecord);
 
     ChunkedReader reader(stream);
     bool anyByte = false;
@@ -122,10 +74,10 @@ HexImageReader::Next HexImageReader::ReadRecord(ChunkedReader& reader)
     if (!reader.Ensure(kHeaderLength))
         return CutShort(reader);
     const char* record = reader.Data();
-    const int count = DecodeByte(record + 1);
-    const int offsetHigh = DecodeByte(record + 3);
-    const int offsetLow = DecodeByte(record + 5);
-    const int type = DecodeByte(record + 7);
+    const int count = RecordDigits::DecodeByte(record + 1);
+    const int offsetHigh = RecordDigits::DecodeByte(record + 3);
+    const int offsetLow = RecordDigits::DecodeByte(record + 5);
+    const int type = RecordDigits::DecodeByte(record + 7);
     if ((count | offsetHigh | offsetLow | type) < 0)
         return Fail(ImageStatus::kFormatError, record, kHeaderLength, "not a hexadecimal digit");
 
@@ -136,14 +88,9 @@ HexImageReader::Next HexImageReader::ReadRecord(ChunkedReader& reader)
 
     uint8_t data[255];
     unsigned sum = static_cast<unsigned>(count + offsetHigh + offsetLow + type);
-    for (int index = 0; index < count; ++index) {
-        const int value = DecodeByte(record + kHeaderLength + 2 * index);
-        if (value < 0)
-            return Fail(ImageStatus::kFormatError, record, length, "not a hexadecimal digit");
-        data[index] = static_cast<uint8_t>(value);
-        sum += static_cast<unsigned>(value);
-    }
-    const int checksum = DecodeByte(record + length - 2);
+    if (!RecordDigits::DecodeBytes(record + kHeaderLength, static_cast<size_t>(count), data, sum))
+        return Fail(ImageStatus::kFormatError, record, length, "not a hexadecimal digit");
+    const int checksum = RecordDigits::DecodeByte(record + length - 2);
     if (checksum < 0)
         return Fail(ImageStatus::kFormatError, record, length, "not a hexadecimal digit");
     const unsigned expected = (0x100 - (sum & 0xFF)) & 0xFF;
@@ -205,7 +152,7 @@ HexImageReader::Next HexImageReader::Fail(const char* status, const char* record
 {
     m_result.status = status;
     m_result.detail = wxString::Format("%s line %lu: %s: %s", m_path, m_lineNumber, why,
-                                       Quote(record, recordLength));
+                                       RecordDigits::Quote(record, recordLength));
     return Next::Stop;
 }
 

@@ -33,6 +33,11 @@ bool ImageFileStream::HasReadError() const
     return m_file == nullptr || std::ferror(m_file) != 0;
 }
 
+int ImageFileStream::Descriptor() const
+{
+    return m_file == nullptr ? -1 : fileno(m_file);
+}
+
 bool ImageFileStream::Rewind()
 {
     if (m_file == nullptr)

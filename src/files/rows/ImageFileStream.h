@@ -22,6 +22,9 @@ public:
     // Up to `capacity` bytes; 0 at the end of the file or on a read error.
     size_t Read(char* buffer, size_t capacity);
     bool HasReadError() const;
+    // The open file's descriptor, for a library that reads the file itself;
+    // -1 when the file is not open.
+    int Descriptor() const;
     // Starts again from the first byte.
     bool Rewind();
 

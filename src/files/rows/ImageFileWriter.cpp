@@ -1,5 +1,8 @@
 #include "rows/ImageFileWriter.h"
 
+#include "rows/ImageFormats.h"
+#include "rows/SRecordWriter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +42,8 @@ std::optional<ImageFileFormat> ImageFileFormatNamed(const std::string& name)
         return ImageFileFormat::IntelHex;
     if (word == "bin" || word == "binary")
         return ImageFileFormat::Binary;
+    if (word == "srec")
+        return ImageFileFormat::SRecord;
     return std::nullopt;
 }
 
@@ -48,9 +53,8 @@ ImageFileFormat ImageFileFormatForPath(const std::string& path)
     const size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return ImageFileFormat::Binary;
-    const std::string extension = Lower(path.substr(dot + 1));
-    return extension == "hex" || extension == "ihx" ? ImageFileFormat::IntelHex
-                                                    : ImageFileFormat::Binary;
+    const ImageFormat* format = ImageFormatForExtension(wxString::FromUTF8(path.substr(dot + 1)));
+    return format != nullptr && format->writer ? *format->writer : ImageFileFormat::Binary;
 }
 
 std::vector<MemorySegment> SegmentsOfRows(const RowList& rows)
@@ -73,8 +77,9 @@ std::vector<MemorySegment> SegmentsOfRows(const RowList& rows)
 bool WriteImageFile(const std::string& path, ImageFileFormat format,
                     const std::vector<MemorySegment>& segments, std::string& error)
 {
-    const std::string text =
-        format == ImageFileFormat::IntelHex ? IntelHexText(segments) : BinaryText(segments);
+    const std::string text = format == ImageFileFormat::IntelHex  ? IntelHexText(segments)
+                             : format == ImageFileFormat::SRecord ? SRecordText(segments, path)
+                                                                  : BinaryText(segments);
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -8,11 +8,13 @@
 #include <vector>
 
 // An image file written from rows (a read-back, the Data page's tables):
-// Intel HEX or raw binary, chosen by a format name or else by the file's
-// extension (.hex and .ihx are HEX, anything else binary).
-enum class ImageFileFormat { IntelHex, Binary };
+// Intel HEX, raw binary or Motorola S-record, chosen by a format name or else
+// by the file's extension as the image formats' table knows it (binary for
+// an extension of no format that is written).
+enum class ImageFileFormat { IntelHex, Binary, SRecord };
 
-// The format --format names ("hex", "ihex", "bin", "binary"); none for another word.
+// The format --format names ("hex", "ihex", "bin", "binary", "srec"); none
+// for another word.
 std::optional<ImageFileFormat> ImageFileFormatNamed(const std::string& name);
 ImageFileFormat ImageFileFormatForPath(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "rows/ImageStatus.h"
 
+#include "rows/ImageFormats.h"
+
 wxString ImageStatusReason(const wxString& status)
 {
     if (status == ImageStatus::kDontExist)
@@ -13,6 +15,6 @@ wxString ImageStatusReason(const wxString& status)
     if (status == ImageStatus::kOverAddress)
         return "An address lies past the image limit 0x3FFF0000.";
     if (status.empty())
-        return "The file is not a complete Intel HEX (.hex) or binary (.bin) image.";
+        return "The file is not a complete image of a known format: " + ImageFormatList() + ".";
     return status;
 }

@@ -31,4 +31,7 @@ struct ImageReadResult {
     const char* status = nullptr;
     // Where and why the read stopped early; empty otherwise.
     wxString detail;
+    // What the image says of itself beside its data (an S-record header);
+    // empty for formats without such a text.
+    wxString comment;
 };

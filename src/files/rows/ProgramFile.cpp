@@ -1,7 +1,6 @@
 #include "rows/ProgramFile.h"
 
-#include "rows/BinaryImageReader.h"
-#include "rows/HexImageReader.h"
+#include "rows/ImageFormats.h"
 #include "rows/ImageStatus.h"
 
 #include <wx/filename.h>
@@ -27,19 +26,18 @@ bool ProgramFile::Load(const wxString& path)
     // A word left by an earlier load must not stand for this one.
     SetStatusText(wxString());
     m_errorDetail.clear();
+    m_comment.clear();
 
-    const wxString extension = wxFileName(path).GetExt().Upper();
     ImageReadResult result;
     RowListBuilder rows;
-    if (extension == "HEX" || extension == "IHEX")
-        result = HexImageReader().Read(path, rows);
-    else if (extension == "BIN")
-        result = BinaryImageReader().Read(path, rows);
-    // Any other extension names no image format: the image stays empty.
+    // A file of no known format stays an empty image without a status word.
+    if (const ImageFormat* format = ImageFormatForPath(path))
+        result = format->read(path, rows);
     m_rows = rows.Build();
 
     if (result.status != nullptr)
         SetStatusText(result.status);
     m_errorDetail = result.detail;
+    m_comment = result.comment;
     return true;
 }

@@ -3,7 +3,7 @@
 #include "AppFile.h"
 #include "rows/RowList.h"
 
-// A program image (Intel HEX or raw binary) read into data lines: the Flash,
+// A program image (any format of ImageFormats) read into data lines: the Flash,
 // EEPROM, firmware and comparison images. The status text says how the load
 // ended; only "SUCCESS" means the whole image was read.
 class ProgramFile : public AppFile {
@@ -22,8 +22,11 @@ public:
     const SharedRows& GetRows() const { return m_rows; }
     // Where and why the last load stopped early, for the log; empty otherwise.
     wxString GetErrorDetail() const { return m_errorDetail; }
+    // What the image says of itself (an S-record header); empty for most.
+    wxString GetComment() const { return m_comment; }
 
 private:
     SharedRows m_rows;
     wxString m_errorDetail;
+    wxString m_comment;
 };

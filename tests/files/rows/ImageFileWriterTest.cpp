@@ -48,7 +48,12 @@ TEST(ImageFileWriterTest, FormatByNameOrExtension)
     EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("dir.hex/out"));
     EXPECT_EQ(ImageFileFormat::IntelHex, *ImageFileFormatNamed("ihex"));
     EXPECT_EQ(ImageFileFormat::Binary, *ImageFileFormatNamed("bin"));
-    EXPECT_FALSE(ImageFileFormatNamed("srec"));
+    EXPECT_EQ(ImageFileFormat::SRecord, *ImageFileFormatNamed("srec"));
+    EXPECT_EQ(ImageFileFormat::SRecord, ImageFileFormatForPath("out.S37"));
+    EXPECT_EQ(ImageFileFormat::SRecord, ImageFileFormatForPath("out.mot"));
+    // ELF is only read: anything else is written as binary.
+    EXPECT_EQ(ImageFileFormat::Binary, ImageFileFormatForPath("out.elf"));
+    EXPECT_FALSE(ImageFileFormatNamed("elf"));
 }
 
 TEST(ImageFileWriterTest, RowsWithAGapMakeTwoSegmentsAndTheBinaryFillsTheGapAsErased)

@@ -34,6 +34,41 @@ std::string EndRecord()
     return HexRecord(1, 0, {});
 }
 
+std::string SRecord(char type, uint32_t address, size_t addressBytes,
+                    const std::vector<uint8_t>& data)
+{
+    std::string record = {'S', type};
+    unsigned sum = 0;
+    char digits[3];
+    auto append = [&](unsigned value) {
+        std::snprintf(digits, sizeof digits, "%02X", value & 0xFF);
+        record += digits;
+        sum += value & 0xFF;
+    };
+    append(static_cast<unsigned>(addressBytes + data.size() + 1));
+    for (size_t shift = addressBytes; shift-- > 0;)
+        append(address >> (8 * shift));
+    for (uint8_t byte : data)
+        append(byte);
+    std::snprintf(digits, sizeof digits, "%02X", 0xFF - (sum & 0xFF));
+    return record + digits;
+}
+
+std::string S1(uint32_t address, const std::vector<uint8_t>& data)
+{
+    return SRecord('1', address, 2, data);
+}
+
+std::string S2(uint32_t address, const std::vector<uint8_t>& data)
+{
+    return SRecord('2', address, 3, data);
+}
+
+std::string S3(uint32_t address, const std::vector<uint8_t>& data)
+{
+    return SRecord('3', address, 4, data);
+}
+
 std::vector<uint8_t> Counting(size_t count, uint8_t first)
 {
     std::vector<uint8_t> bytes(count);

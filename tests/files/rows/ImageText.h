@@ -14,6 +14,15 @@ std::string HexRecord(int type, unsigned offset, const std::vector<uint8_t>& dat
 std::string DataRecord(unsigned offset, const std::vector<uint8_t>& data);
 std::string EndRecord();
 
+// One Motorola S-record, "STCCAAAA...DD...SS", without a line end: the type
+// digit, the address in `addressBytes` bytes, the data, the checksum.
+std::string SRecord(char type, uint32_t address, size_t addressBytes,
+                    const std::vector<uint8_t>& data = {});
+// Data records with 16-, 24- and 32-bit addresses.
+std::string S1(uint32_t address, const std::vector<uint8_t>& data);
+std::string S2(uint32_t address, const std::vector<uint8_t>& data);
+std::string S3(uint32_t address, const std::vector<uint8_t>& data);
+
 // `count` bytes counting up from `first`.
 std::vector<uint8_t> Counting(size_t count, uint8_t first = 0);
 

@@ -16,6 +16,7 @@
 namespace {
 
 const std::string kOneByteHex = DataRecord(0, {0x5A}) + "\r\n" + EndRecord() + "\r\n";
+const std::string kOneByteSRecord = S1(0, {0x5A}) + "\r\n" + SRecord('9', 0, 2) + "\r\n";
 
 struct ExtensionCase {
     const char* what;
@@ -34,8 +35,18 @@ TEST(ProgramFile, ExtensionChoosesTheReader)
         {"ihex is Intel HEX too", "image.ihex", kOneByteHex, 1, ImageStatus::kSuccess},
         {"bin is raw binary, even with HEX text inside", "image.bin", kOneByteHex, 2,
          ImageStatus::kSuccess},
-        {"s19 is no format read here", "image.s19", kOneByteHex, 0, ""},
-        {"no extension reads nothing", "image", kOneByteHex, 0, ""},
+        {"ihx is Intel HEX too", "image.ihx", kOneByteHex, 1, ImageStatus::kSuccess},
+        {"s19 is S-record: HEX text inside holds no record", "image.s19", kOneByteHex, 0, ""},
+        {"S-record by its extensions in any letter case", "image.S28", kOneByteSRecord, 1,
+         ImageStatus::kSuccess},
+        {"mot is S-record too", "image.Mot", kOneByteSRecord, 1, ImageStatus::kSuccess},
+        {"elf is ELF, and HEX text is no ELF", "image.elf", kOneByteHex, 0,
+         ImageStatus::kFormatError},
+        {"no extension: the first bytes say Intel HEX", "image", kOneByteHex, 1,
+         ImageStatus::kSuccess},
+        {"an unknown extension: the first bytes say S-record", "image.txt", kOneByteSRecord, 1,
+         ImageStatus::kSuccess},
+        {"an unknown extension and no known first bytes read nothing", "image.dat", "plain", 0, ""},
     };
     ScratchFolder scratch;
     for (const ExtensionCase& row : cases) {
