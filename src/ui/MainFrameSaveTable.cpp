@@ -6,39 +6,58 @@
 #include "HexText.h"
 #include "RowGrouping.h"
 #include "rows/ImageFileWriter.h"
+#include "rows/ImageFormats.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
-#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// The chooser's filters, in order. The extension also names the format, so a
-// format the writer learns is one line here.
-struct SaveFilter {
-    const char* label;
-    const char* extension;
-};
-const SaveFilter kSaveFilters[] = {
-    {"Intel HEX (*.hex)", "hex"},
-    {"Binary (*.bin)", "bin"},
-};
+// The formats the table can be written in, in the format table's order: the
+// chooser's filters, one per format.
+std::vector<const ImageFormat*> WritableFormats()
+{
+    std::vector<const ImageFormat*> formats;
+    for (const ImageFormat& format : ImageFormats())
+        if (format.writer)
+            formats.push_back(&format);
+    return formats;
+}
+
+// "Intel HEX (*.hex)": a format's name as a filter shows it, with its
+// extensions; the binary format reads "Binary".
+wxString FilterLabel(const ImageFormat& format)
+{
+    wxString name = wxString::FromUTF8(format.name);
+    name[0] = wxToupper(name[0]);
+    wxString patterns;
+    for (const std::string& extension : format.extensions)
+        patterns += (patterns.empty() ? "*." : ";*.") + wxString::FromUTF8(extension);
+    return name + " (" + patterns + ")|" + patterns;
+}
 
 wxString SaveWildcard()
 {
     wxString wildcard;
-    for (const SaveFilter& filter : kSaveFilters) {
-        if (!wildcard.empty())
-            wildcard += "|";
-        wildcard += wxString(filter.label) + "|*." + filter.extension;
-    }
+    for (const ImageFormat* format : WritableFormats())
+        wildcard += (wildcard.empty() ? "" : "|") + FilterLabel(*format);
     return wildcard;
 }
 
 const char* FormatText(ImageFileFormat format)
 {
-    return format == ImageFileFormat::IntelHex ? "Intel HEX" : "binary";
+    switch (format) {
+    case ImageFileFormat::IntelHex:
+        return "Intel HEX";
+    case ImageFileFormat::SRecord:
+        return "Motorola S-record";
+    case ImageFileFormat::Binary:
+        break;
+    }
+    return "binary";
 }
 
 // The table's rows as plain bytes at their addresses. Rows read from images
@@ -84,22 +103,27 @@ bool PlainRows(const SharedRows& rows, SharedRows& plain, wxString& problem)
 }
 
 // The path with the chosen filter's extension when it has none, and the
-// format: the one its extension names, else the chosen filter's.
-ImageFileFormat FormatForSave(wxString& path, int filterIndex)
+// format: the one its extension names, else the chosen filter's. None, with
+// the reason, for an extension of a format that is only read (an ELF file
+// comes from a linker, not from a table).
+std::optional<ImageFileFormat> FormatForSave(wxString& path, int filterIndex, wxString& problem)
 {
-    if (filterIndex < 0 || filterIndex >= static_cast<int>(std::size(kSaveFilters)))
+    const std::vector<const ImageFormat*> formats = WritableFormats();
+    if (filterIndex < 0 || filterIndex >= static_cast<int>(formats.size()))
         filterIndex = 0;
-    const SaveFilter& filter = kSaveFilters[filterIndex];
+    const ImageFormat& chosen = *formats[static_cast<size_t>(filterIndex)];
     wxFileName name(path);
     if (!name.HasExt()) {
-        name.SetExt(filter.extension);
+        name.SetExt(wxString::FromUTF8(chosen.extensions.front()));
         path = name.GetFullPath();
     }
-    if (const auto named = ImageFileFormatNamed(name.GetExt().utf8_string()))
-        return *named;
-    if (const auto chosen = ImageFileFormatNamed(filter.extension))
-        return *chosen;
-    return ImageFileFormatForPath(path.utf8_string());
+    const ImageFormat* named = ImageFormatForExtension(name.GetExt());
+    if (named == nullptr)
+        return chosen.writer;
+    if (!named->writer)
+        problem = wxString::Format("%s files (.%s) are only read; choose another format.",
+                                   named->name, name.GetExt());
+    return named->writer;
 }
 
 } // namespace
@@ -134,7 +158,15 @@ void MainFrame::SaveTableData(DataView view)
     wxString path = ChooseFile(choice);
     if (path.empty())
         return;
-    const ImageFileFormat format = FormatForSave(path, filterIndex);
+    wxString refusal;
+    const std::optional<ImageFileFormat> chosenFormat = FormatForSave(path, filterIndex, refusal);
+    if (!chosenFormat) {
+        const wxString text = "The " + area + " table was not saved: " + refusal;
+        Log(text, LevelError);
+        ShowError(text);
+        return;
+    }
+    const ImageFileFormat format = *chosenFormat;
 
     std::string error;
     if (!WriteImageFile(path.utf8_string(), format, segments, error)) {

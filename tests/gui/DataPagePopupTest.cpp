@@ -199,7 +199,7 @@ TEST_F(DataPagePopupTest, ARightClickPopsUpTheThreeItemsInTheLanguagesTexts)
     m_frame->ShowFlashData(SharedRows());
 }
 
-TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
+TEST_F(DataPagePopupTest, SaveDataWritesTheTableInEachWritableFormat)
 {
     // The EEPROM table: 11 22 33 at 0x08100000, 44 55 at 0x08100010. A
     // binary file fills the gap between them with FF, as erased memory
@@ -212,7 +212,7 @@ TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
         const char* what;
         bool flash;
         wxString typed; // the name given in the file chooser
-        int filter;     // the filter left chosen: 0 Intel HEX, 1 binary
+        int filter;     // the filter left chosen: 0 Intel HEX, 1 binary, 2 S-record
         wxString written;
         const char* format;
         std::string bytes;
@@ -225,6 +225,10 @@ TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
         {"no extension: the HEX filter's", false, "plain", 0, "plain.hex", "Intel HEX",
          eepromBytes},
         {"no extension: the binary filter's", false, "raw", 1, "raw.bin", "binary", eepromBytes},
+        {"an .s19 name is S-record whatever the filter", false, "table.s19", 0, "table.s19",
+         "Motorola S-record", eepromBytes},
+        {"no extension: the S-record filter's", false, "motorola", 2, "motorola.srec",
+         "Motorola S-record", eepromBytes},
         {"the Flash table", true, "flash.hex", 0, "flash.hex", "Intel HEX", "\xA0\xA1\xA2\xA3"},
     };
     ScratchFolder folder;
@@ -244,7 +248,9 @@ TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
         else
             ChooseFromPopup(0, 0, 1);
         EXPECT_EQ(asked.title, c.flash ? "Save Flash Data" : "Save EEPROM Data");
-        EXPECT_EQ(asked.wildcard, "Intel HEX (*.hex)|*.hex|Binary (*.bin)|*.bin");
+        EXPECT_EQ(asked.wildcard,
+                  "Intel HEX (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola S-record "
+                  "(*.srec;*.s19;*.s28;*.s37;*.mot)|*.srec;*.s19;*.s28;*.s37;*.mot");
         EXPECT_EQ(asked.style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         const wxString path = folder.PathOf(c.written);
         const wxString logged =
@@ -254,8 +260,9 @@ TEST_F(DataPagePopupTest, SaveDataWritesTheTableAsHexOrBinary)
             << m_log->GetText().Mid(from);
         ASSERT_TRUE(wxFileExists(path));
         std::string bytes = folder.Read(c.written);
-        if (wxString(c.format) == "Intel HEX") {
-            const std::string command = "objcopy -I ihex -O binary --gap-fill 0xFF '" +
+        if (wxString(c.format) != "binary") {
+            const std::string input = wxString(c.format) == "Intel HEX" ? "ihex" : "srec";
+            const std::string command = "objcopy -I " + input + " -O binary --gap-fill 0xFF '" +
                                         path.utf8_string() + "' '" + path.utf8_string() + ".out'";
             ASSERT_EQ(RunShell(command), 0) << command;
             bytes = folder.Read(c.written + ".out");
@@ -283,6 +290,10 @@ TEST_F(DataPagePopupTest, SaveDataRefusesWhatCannotBeWritten)
          "hexadecimal: fill the cell first."},
         {"a table without bytes", SharedRows{Line("0x08100000", {})}, folder.PathOf("table.hex"),
          "Warning: The EEPROM table holds no data to save."},
+        {"an ELF name: that format is only read", SharedRows{Line("0x08100000", {"11"})},
+         folder.PathOf("table.elf"),
+         "Error: The EEPROM table was not saved: ELF files (.elf) are only read; choose another "
+         "format."},
         {"a folder that does not exist", SharedRows{Line("0x08100000", {"11"})},
          folder.PathOf("missing/table.hex"),
          "Error: The EEPROM table was not saved: cannot write \"" +
