@@ -5,6 +5,9 @@
 
 namespace {
 
+// Each virtual box of a run on every box is a process of its own.
+constexpr int kMostVirtualBoxes = 64;
+
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
 const char* const kOtherCommands[] = {"list",    "identify", "read",     "read-byte", "write-byte",
@@ -60,6 +63,7 @@ public:
 
     CliOptions Parse()
     {
+        m_options.arguments = m_arguments;
         while (m_next < m_arguments.size() && m_options.error.empty())
             Take(m_arguments[m_next++]);
         if (m_options.error.empty() && !m_options.help)
@@ -104,6 +108,12 @@ private:
         } else if (name == "--virtual-delay") {
             if (Value(name, inlineValue, value))
                 ReadDelay(value);
+        } else if (name == "--virtual-boxes") {
+            if (Value(name, inlineValue, value))
+                ReadBoxCount(value);
+        } else if (name == "--box") {
+            if (Value(name, inlineValue, m_options.box) && m_options.box.empty())
+                m_options.error = "--box needs a serial number or all";
         } else if (name == "--job") {
             Value(name, inlineValue, m_options.jobPath);
         } else if (name == "--device") {
@@ -192,6 +202,19 @@ private:
             m_options.virtualReportDelayMs = static_cast<int>(delay);
     }
 
+    void ReadBoxCount(const std::string& value)
+    {
+        char* end = nullptr;
+        const long count = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || count < 1 || count > kMostVirtualBoxes) {
+            m_options.error =
+                "--virtual-boxes takes a number from 1 to " + std::to_string(kMostVirtualBoxes);
+            return;
+        }
+        m_options.virtualBoxCount = static_cast<int>(count);
+        m_options.useVirtualBox = true;
+    }
+
     void ReadMemories(const std::string& value)
     {
         for (const std::string& memory : SplitList(value)) {
@@ -232,6 +255,8 @@ private:
             options.error = options.command + " needs --address ADDRESS";
         else if (options.command == "write-byte" && options.value.empty())
             options.error = "write-byte needs --value VALUE";
+        else if (options.box == CliOptions::kEveryBox && options.command == "read")
+            options.error = "read writes one file: name the box with --box SERIAL";
         else if (options.command == "firmware" && options.firmwarePath.empty())
             options.error = "firmware needs --file FILE";
         else if (!options.sectors.empty() &&

@@ -16,6 +16,12 @@ constexpr int kInterrupted = 130; // stopped by Ctrl-C
 // What the command line was asked to do. Global options come before the
 // command; the command's own options and arguments after it.
 struct CliOptions {
+    // `box` for a run on every box at once.
+    static constexpr const char* kEveryBox = "all";
+
+    // The arguments as given, for the workers of a run on every box.
+    std::vector<std::string> arguments;
+
     // Global options.
     bool help = false;
     bool json = false;
@@ -23,6 +29,10 @@ struct CliOptions {
     bool useVirtualBox = false;
     std::string virtualStatePath;
     int virtualReportDelayMs = 1; // a USB full-speed interrupt endpoint's pace
+    int virtualBoxCount = 1;
+    // The box to work with, by its USB serial number; kEveryBox: each box
+    // found, at once; empty: the first box found.
+    std::string box;
 
     // The command: "list", "identify", "read", "read-byte", "write-byte",
     // "protect", "clear", or one or more of "blank", "erase", "program",

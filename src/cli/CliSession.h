@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "CliVirtualBoxes.h"
 #include "CliWindow.h"
 #include "ProgressDisplay.h"
 #include "ReadBackState.h"
-#include "VirtualBench.h"
 
 #include <chrono>
 #include <functional>
@@ -32,11 +32,17 @@ public:
 
 private:
     int RunList();
+    // --box all: a worker process per box.
+    int RunOnEveryBox();
+    // What the box with this serial number answers to identification; empty
+    // when it does not.
+    std::string IdentifyBox(const std::string& serial);
     int RunIdentify();
     int RunOperations();
 
     // Each returns an exit code; kSuccess to go on.
-    int PrepareLink();
+    // `keepStates` false: virtual boxes without their chips, for their serials.
+    int PrepareLink(bool keepStates = true);
     int PrepareJob();
     int SelectJobDevice(bool fromJob);
     int LoadImages();
@@ -88,7 +94,7 @@ private:
     CliWindow m_window;
     std::unique_ptr<wxEventLoopBase> m_loop;
     std::shared_ptr<IHidBackend> m_backend;
-    std::optional<VirtualBench> m_bench;
+    std::optional<CliVirtualBoxes> m_virtualBoxes;
     std::unique_ptr<ProgramManager> m_manager;
     bool m_touchedBox = false;
     std::chrono::steady_clock::time_point m_operationStarted;
