@@ -23,6 +23,11 @@ struct CliOptions {
     bool useVirtualBox = false;
     std::string virtualStatePath;
     int virtualReportDelayMs = 1; // a USB full-speed interrupt endpoint's pace
+    // The traceability log: its database (empty: the user's data folder), the
+    // station name its records carry (empty: the host name), or none at all.
+    std::string logDbPath;
+    std::string station;
+    bool noLog = false;
 
     // The command: "list", "identify", "read", "read-byte", "write-byte",
     // "protect", "clear", or one or more of "blank", "erase", "program",
