@@ -33,6 +33,11 @@ struct CliOptions {
     // The box to work with, by its USB serial number; kEveryBox: each box
     // found, at once; empty: the first box found.
     std::string box;
+    // The traceability log: its database (empty: the user's data folder), the
+    // station name its records carry (empty: the host name), or none at all.
+    std::string logDbPath;
+    std::string station;
+    bool noLog = false;
 
     // The command: "list", "identify", "read", "read-byte", "write-byte",
     // "protect", "clear", or one or more of "blank", "erase", "program",
