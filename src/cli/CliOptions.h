@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SerialNumberPlan.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +67,9 @@ struct CliOptions {
     // read-byte and write-byte: the address and the value, as typed.
     std::string address;
     std::string value;
+    // program: a serial number for each chip, from the log's sequence.
+    SerialNumberPlan serial;
+
     // firmware: the image to send to the programmer.
     std::string firmwarePath;
 

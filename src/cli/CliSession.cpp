@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "BoxWorkers.h"
+#include "ChipSerialNumber.h"
 #include "DeviceSetup.h"
 #include "HidapiBackend.h"
 #include "InterruptWatcher.h"
@@ -210,11 +211,15 @@ int CliSession::StopForInterrupt(const std::string& name)
 
 void CliSession::PrintResult(const Result& result)
 {
+    if (!result.ok)
+        m_lastFailure = result.operation + ": " + result.message;
     if (!m_options.json)
         return;
     Json::Value object;
     if (!m_options.box.empty())
         object["box"] = m_options.box;
+    if (m_serial && m_serial->Number())
+        object["serialNumber"] = Json::UInt64(*m_serial->Number());
     object["target"] = m_manager ? Narrow(m_manager->TargetId()) : std::string();
     object["operation"] = result.operation;
     object["ok"] = result.ok;
@@ -381,6 +386,20 @@ int CliSession::RunOperations()
 {
     if (const int code = PrepareJob(); code != CliExit::kSuccess)
         return code;
+    if (!m_options.serial.wanted)
+        return RunOperationsOnBox();
+    if (const int code = PrepareSerialNumber(); code != CliExit::kSuccess)
+        return code;
+    const int code = RunOperationsOnBox();
+    // Every way out after the number was taken tells the log how the chip
+    // went; only a run that programmed and checked everything succeeded.
+    m_serial->Finish(code == CliExit::kSuccess,
+                     code == CliExit::kSuccess ? std::string("Programmed.") : m_lastFailure);
+    return code;
+}
+
+int CliSession::RunOperationsOnBox()
+{
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
     for (const std::string& operation : m_options.operations) {

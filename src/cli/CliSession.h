@@ -5,6 +5,7 @@
 #include "CliWindow.h"
 #include "ProgressDisplay.h"
 #include "ReadBackState.h"
+#include "TraceRecording.h"
 
 #include <chrono>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class ChipSerialNumber;
 class IHidBackend;
 class InterruptWatcher;
 class ProgramManager;
@@ -39,6 +41,12 @@ private:
     std::string IdentifyBox(const std::string& serial);
     int RunIdentify();
     int RunOperations();
+    int RunOperationsOnBox();
+    // Takes the chip's serial number from the log and writes it into the
+    // job's rows (CliSessionSerial.cpp).
+    int PrepareSerialNumber();
+    // The serial number of the box the run will work with, for the log.
+    std::string BoxSerialForLog() const;
 
     // Each returns an exit code; kSuccess to go on.
     // `keepStates` false: virtual boxes without their chips, for their serials.
@@ -97,5 +105,9 @@ private:
     std::optional<CliVirtualBoxes> m_virtualBoxes;
     std::unique_ptr<ProgramManager> m_manager;
     bool m_touchedBox = false;
+    TraceRecording m_trace;
+    std::unique_ptr<ChipSerialNumber> m_serial;
+    // The last failed result, as the log keeps it with a spent serial number.
+    std::string m_lastFailure;
     std::chrono::steady_clock::time_point m_operationStarted;
 };

@@ -6,6 +6,7 @@
 #include "CliProcess.h"
 #include "ScratchFolder.h"
 #include "ShellCommand.h"
+#include "TraceStore.h"
 #include "VirtualChipState.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -250,3 +253,199 @@ TEST_F(BoxesTest, CtrlCStopsEveryBoxAfterItsCurrentBlock)
 }
 
 } // namespace
+
+// Serial numbers: taken from the traceability log in the scratch folder and
+// read back from the chips.
+class SerialNumbersTest : public BoxesTest {
+protected:
+    std::string LogPath() const { return PathOf("trace.db"); }
+
+    std::vector<SerialEntry> Serials() const
+    {
+        std::string error;
+        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
+        EXPECT_TRUE(store) << error;
+        std::vector<SerialEntry> serials;
+        if (store) {
+            EXPECT_TRUE(store->QuerySerials(TraceFilter(), serials, error)) << error;
+        }
+        return serials;
+    }
+
+    std::vector<std::string> Serial(std::vector<std::string> arguments, const std::string& start,
+                                    const std::string& address = "0x08000100") const
+    {
+        for (const std::string& word :
+             {std::string("--log-db"), LogPath(), std::string("--serial-address"), address,
+              std::string("--serial-start"), start})
+            arguments.push_back(word);
+        return arguments;
+    }
+
+    uint32_t ChipNumber(const std::string& serial, uint32_t address = 0x08000100) const
+    {
+        const std::vector<uint8_t> bytes = State(serial)->chip.Read(ChipArea::Flash, address, 4);
+        return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+    }
+};
+
+TEST_F(SerialNumbersTest, EachFormatIsWrittenVerifiedAndReadBackFromTheChip)
+{
+    const std::vector<uint8_t> image = Pattern(1024, 8);
+    const std::string hex = HexOf("image.hex", image, kFlashBase);
+    using Bytes = std::vector<uint8_t>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        ChipArea area;
+        uint32_t address;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"le, 4 bytes, over the image",
+         {"--serial-format", "le", "--flash", hex},
+         ChipArea::Flash,
+         0x08000100,
+         Bytes{0x39, 0x30, 0x00, 0x00}},
+        {"be, 8 bytes, over the image",
+         {"--serial-format", "be", "--serial-length", "8", "--flash", hex},
+         ChipArea::Flash,
+         0x08000100,
+         Bytes{0, 0, 0, 0, 0, 0, 0x30, 0x39}},
+        {"ascii-dec, 8 bytes, in the EEPROM alone",
+         {"--serial-format", "ascii-dec", "--serial-length", "8"},
+         ChipArea::Eeprom,
+         0x08100010,
+         Bytes{'0', '0', '0', '1', '2', '3', '4', '5'}},
+        {"ascii-hex, 4 bytes, past the image's end",
+         {"--serial-format", "ascii-hex", "--flash", hex},
+         ChipArea::Flash,
+         0x08000402,
+         Bytes{'3', '0', '3', '9'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewChips(1);
+        std::remove(LogPath().c_str());
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%08X", c.address);
+        std::vector<std::string> arguments = {"--json", "program", "verify", "--device", "QZ8N16"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(0, m_cli.Run(Boxes(1, Serial(arguments, "12345", address)))) << m_cli.Errors();
+
+        const std::vector<Json::Value> results = JsonLines(m_cli.Output());
+        ASSERT_EQ(2u, results.size()) << m_cli.Output();
+        EXPECT_EQ(12345u, results[1]["serialNumber"].asUInt64());
+        EXPECT_NE(std::string::npos, results[1]["message"].asString().find("equal."))
+            << m_cli.Output();
+        const VirtualChip chip = State("VB0001")->chip;
+        EXPECT_EQ(c.expected, chip.Read(c.area, c.address, c.expected.size()));
+        if (c.area == ChipArea::Flash) {
+            // The image's bytes around the number are the image's.
+            EXPECT_EQ(image[0xFF], chip.Read(ChipArea::Flash, 0x080000FF, 1)[0]);
+            EXPECT_EQ(image[0x108], chip.Read(ChipArea::Flash, 0x08000108, 1)[0]);
+        }
+    }
+}
+
+TEST_F(SerialNumbersTest, ANumberThatCannotBeWrittenIsRefusedBeforeAnythingIsTouched)
+{
+    NewChips(1);
+    const std::string before = m_scratch.Read("boxes/VB0001.state");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"five decimal digits in four bytes",
+         Serial({"program", "--device", "QZ8N16", "--serial-format", "ascii-dec"}, "10000"),
+         "does not fit in 4 bytes"},
+        {"an address in no memory of the device",
+         Serial({"program", "--device", "QZ8N16"}, "1", "0x20000000"),
+         "lies in neither the Flash nor the EEPROM"},
+        {"a number across the Flash's end",
+         Serial({"program", "--device", "QZ8N16"}, "1", "0x08007FFE"),
+         "lies in neither the Flash nor the EEPROM"},
+        {"no program to write it", Serial({"verify", "--device", "QZ8N16"}, "1"),
+         "--serial-address goes with program"},
+        {"an unknown format",
+         Serial({"program", "--device", "QZ8N16", "--serial-format", "bcd"}, "1"),
+         "--serial-format takes le, be, ascii-dec or ascii-hex"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(2, m_cli.Run(Boxes(1, c.arguments)));
+        EXPECT_NE(std::string::npos, m_cli.Errors().find(c.says)) << m_cli.Errors();
+        EXPECT_EQ(before, m_scratch.Read("boxes/VB0001.state"));
+    }
+    // No number was spent on them.
+    if (wxFileExists(LogPath())) {
+        EXPECT_TRUE(Serials().empty());
+    }
+}
+
+TEST_F(SerialNumbersTest, NoNumberIsHandedOutTwiceAcrossRunsAKillAndEveryBoxAtOnce)
+{
+    NewChips(3);
+    // Flash bits only go from 1 to 0: each chip is erased before its number.
+    const std::vector<std::string> program = {"--box",  "VB0001",   "erase", "program",
+                                              "verify", "--device", "QZ8N16"};
+    ASSERT_EQ(0, m_cli.Run(Boxes(3, Serial(program, "500")))) << m_cli.Errors();
+    EXPECT_EQ(500u, ChipNumber("VB0001"));
+    {
+        // Killed between the log and the chip: the number is spent, the chip
+        // untouched.
+        const ScopedEnvironment kill("VELKPROG_TEST_KILL_AFTER_SERIAL", "1");
+        EXPECT_EQ(128 + SIGKILL, m_cli.Run(Boxes(3, Serial(program, "500"))));
+    }
+    EXPECT_EQ(500u, ChipNumber("VB0001"));
+    ASSERT_EQ(0, m_cli.Run(Boxes(3, Serial(program, "500")))) << m_cli.Errors();
+    EXPECT_EQ(502u, ChipNumber("VB0001"));
+
+    // Three boxes at once, each with a number of its own.
+    ASSERT_EQ(0, m_cli.Run(Boxes(
+                     3, Serial({"--box", "all", "erase", "program", "verify", "--device", "QZ8N16"},
+                               "500"))))
+        << m_cli.Errors();
+    std::set<uint32_t> onChips;
+    for (const char* serial : {"VB0001", "VB0002", "VB0003"})
+        onChips.insert(ChipNumber(serial));
+    EXPECT_EQ((std::set<uint32_t>{503, 504, 505}), onChips);
+
+    const std::vector<SerialEntry> serials = Serials();
+    ASSERT_EQ(6u, serials.size());
+    for (size_t i = 0; i < serials.size(); ++i) {
+        SCOPED_TRACE(serials[i].number);
+        EXPECT_EQ(500 + i, serials[i].number);
+        EXPECT_EQ(i == 1 ? SerialState::Allocated : SerialState::Succeeded, serials[i].state);
+    }
+    EXPECT_EQ("VB0001", serials[1].boxSerial);
+}
+
+TEST_F(SerialNumbersTest, TheNumberOfABoxUnpluggedMidProgramIsSpentWithTheFailure)
+{
+    NewChips(4);
+    const std::string hex = HexOf("image.hex", Pattern(8192, 6), kFlashBase);
+    const ScopedEnvironment unplug("VELKPROG_TEST_UNPLUG", "VB0003:260");
+
+    EXPECT_EQ(
+        1, m_cli.Run(Boxes(
+               4, Serial({"--box", "all", "program", "--device", "QZ8N16", "--flash", hex}, "1"))));
+
+    const std::vector<SerialEntry> serials = Serials();
+    ASSERT_EQ(4u, serials.size());
+    std::set<std::string> boxes;
+    for (const SerialEntry& entry : serials) {
+        SCOPED_TRACE(entry.boxSerial);
+        boxes.insert(entry.boxSerial);
+        const bool unplugged = entry.boxSerial == "VB0003";
+        EXPECT_EQ(unplugged ? SerialState::Failed : SerialState::Succeeded, entry.state);
+        if (unplugged) {
+            EXPECT_NE(std::string::npos, entry.message.find("program")) << entry.message;
+        } else {
+            EXPECT_EQ(entry.number, ChipNumber(entry.boxSerial));
+        }
+    }
+    EXPECT_EQ(4u, boxes.size());
+}
