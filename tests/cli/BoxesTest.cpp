@@ -413,12 +413,30 @@ TEST_F(SerialNumbersTest, NoNumberIsHandedOutTwiceAcrossRunsAKillAndEveryBoxAtOn
         onChips.insert(ChipNumber(serial));
     EXPECT_EQ((std::set<uint32_t>{503, 504, 505}), onChips);
 
+    {
+        // Every worker killed alike: each box's failure is a result of its
+        // own, and each number stays spent.
+        const ScopedEnvironment kill("VELKPROG_TEST_KILL_AFTER_SERIAL", "1");
+        EXPECT_EQ(
+            1, m_cli.Run(Boxes(
+                   3, Serial({"--box", "all", "--json", "program", "--device", "QZ8N16"}, "500"))));
+        const auto results = ByBox(m_cli.Output());
+        ASSERT_EQ(3u, results.size()) << m_cli.Output();
+        for (const auto& [box, boxResults] : results) {
+            SCOPED_TRACE(box);
+            EXPECT_FALSE(boxResults.back()["ok"].asBool());
+            EXPECT_EQ("the worker for this box ended by signal 9",
+                      boxResults.back()["message"].asString());
+        }
+    }
+
     const std::vector<SerialEntry> serials = Serials();
-    ASSERT_EQ(6u, serials.size());
+    ASSERT_EQ(9u, serials.size());
     for (size_t i = 0; i < serials.size(); ++i) {
         SCOPED_TRACE(serials[i].number);
         EXPECT_EQ(500 + i, serials[i].number);
-        EXPECT_EQ(i == 1 ? SerialState::Allocated : SerialState::Succeeded, serials[i].state);
+        const bool killed = i == 1 || i >= 6;
+        EXPECT_EQ(killed ? SerialState::Allocated : SerialState::Succeeded, serials[i].state);
     }
     EXPECT_EQ("VB0001", serials[1].boxSerial);
 }
