@@ -84,8 +84,8 @@ struct BoxWorkers::Worker {
     std::chrono::steady_clock::time_point started;
 };
 
-BoxWorkers::BoxWorkers(const CliOptions& options, InterruptWatcher& interrupt)
-    : m_options(options), m_interrupt(interrupt)
+BoxWorkers::BoxWorkers(const CliOptions& options, InterruptWatcher& interrupt, LostWorkerSink lost)
+    : m_options(options), m_interrupt(interrupt), m_lost(std::move(lost))
 {
 }
 
@@ -221,6 +221,10 @@ void BoxWorkers::Collect(Worker& worker)
 void BoxWorkers::ReportLostWorker(const Worker& worker, const std::string& why)
 {
     std::fprintf(stderr, "[%s] %s\n", worker.serial.c_str(), why.c_str());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.started).count();
+    if (m_lost)
+        m_lost(worker.serial, why, seconds);
     if (!m_options.json)
         return;
     // The box's failure is a result like any other, for a script that counts
@@ -232,8 +236,7 @@ void BoxWorkers::ReportLostWorker(const Worker& worker, const std::string& why)
     object["ok"] = false;
     object["message"] = why;
     object["bytes"] = 0;
-    object["seconds"] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - worker.started).count();
+    object["seconds"] = seconds;
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     std::printf("%s\n", Json::writeString(writer, object).c_str());

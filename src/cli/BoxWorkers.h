@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,12 @@ class InterruptWatcher;
 // and each stops as a run on one box does.
 class BoxWorkers {
 public:
-    BoxWorkers(const CliOptions& options, InterruptWatcher& interrupt);
+    // Told of a worker that ended without its results (killed, or never
+    // started): the box, what happened, and how long it ran.
+    using LostWorkerSink =
+        std::function<void(const std::string& box, const std::string& why, double seconds)>;
+
+    BoxWorkers(const CliOptions& options, InterruptWatcher& interrupt, LostWorkerSink lost = {});
     ~BoxWorkers();
     BoxWorkers(const BoxWorkers&) = delete;
     BoxWorkers& operator=(const BoxWorkers&) = delete;
@@ -43,6 +49,7 @@ private:
 
     const CliOptions& m_options;
     InterruptWatcher& m_interrupt;
+    LostWorkerSink m_lost;
     std::vector<std::unique_ptr<Worker>> m_workers;
     bool m_interruptPassedOn = false;
 };

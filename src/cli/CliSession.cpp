@@ -338,7 +338,16 @@ int CliSession::RunOnEveryBox()
         std::fprintf(stderr, "%s\n%s\n", kConnectFailedText, ProgramManager::kNoBoxHint);
         return CliExit::kNoBox;
     }
-    return BoxWorkers(m_options, m_interrupt).Run(serials);
+    // A box whose worker was lost has no record of its own: this one stands
+    // for it, so the log holds a result for every box.
+    std::string error;
+    if (!m_trace.IsOn() && !m_options.noLog)
+        m_trace.Open(m_options, error);
+    auto recordLost = [this](const std::string& box, const std::string& why, double seconds) {
+        m_trace.SetBoxSerial(box);
+        m_trace.Record(m_options.command, false, why, seconds);
+    };
+    return BoxWorkers(m_options, m_interrupt, recordLost).Run(serials);
 }
 
 int CliSession::Connect()

@@ -272,6 +272,18 @@ protected:
         return serials;
     }
 
+    std::vector<TraceRecord> Records() const
+    {
+        std::string error;
+        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
+        EXPECT_TRUE(store) << error;
+        std::vector<TraceRecord> records;
+        if (store) {
+            EXPECT_TRUE(store->Query(TraceFilter(), records, error)) << error;
+        }
+        return records;
+    }
+
     std::vector<std::string> Serial(std::vector<std::string> arguments, const std::string& start,
                                     const std::string& address = "0x08000100") const
     {
@@ -429,6 +441,12 @@ TEST_F(SerialNumbersTest, NoNumberIsHandedOutTwiceAcrossRunsAKillAndEveryBoxAtOn
                       boxResults.back()["message"].asString());
         }
     }
+    // The log holds the lost workers' results too, one for each box.
+    std::set<std::string> lostInLog;
+    for (const TraceRecord& record : Records())
+        if (record.message == "the worker for this box ended by signal 9" && !record.ok)
+            lostInLog.insert(record.boxSerial);
+    EXPECT_EQ((std::set<std::string>{"VB0001", "VB0002", "VB0003"}), lostInLog);
 
     const std::vector<SerialEntry> serials = Serials();
     ASSERT_EQ(9u, serials.size());
