@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ struct CliOptions {
     std::string value;
     // firmware: the image to send to the programmer.
     std::string firmwarePath;
+    // log: which records to show (a time as typed, a box, a serial number);
+    // its --format is "table" (default), "csv" or "json".
+    std::string logSince;
+    std::string logBox;
+    std::optional<uint64_t> logSerial;
 
     // What a parse found wrong; empty when the command line is usable.
     std::string error;

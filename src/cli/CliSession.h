@@ -4,6 +4,7 @@
 #include "CliWindow.h"
 #include "ProgressDisplay.h"
 #include "ReadBackState.h"
+#include "TraceRecording.h"
 #include "VirtualBench.h"
 
 #include <chrono>
@@ -91,5 +92,7 @@ private:
     std::optional<VirtualBench> m_bench;
     std::unique_ptr<ProgramManager> m_manager;
     bool m_touchedBox = false;
+    // Every operation's result goes to the traceability log as it is reported.
+    TraceRecording m_trace;
     std::chrono::steady_clock::time_point m_operationStarted;
 };
