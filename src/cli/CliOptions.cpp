@@ -14,7 +14,7 @@ constexpr int kMostVirtualBoxes = 64;
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
 const char* const kOtherCommands[] = {"list",    "identify", "read",     "read-byte", "write-byte",
-                                      "protect", "clear",    "download", "firmware"};
+                                      "protect", "clear",    "download", "firmware",  "log"};
 
 bool IsCommand(const std::string& word)
 {
@@ -114,12 +114,6 @@ private:
         } else if (name == "--virtual-boxes") {
             if (Value(name, inlineValue, value))
                 ReadBoxCount(value);
-        } else if (name == "--log-db") {
-            Value(name, inlineValue, m_options.logDbPath);
-        } else if (name == "--station") {
-            Value(name, inlineValue, m_options.station);
-        } else if (name == "--no-log") {
-            m_options.noLog = true;
         } else if (name == "--box") {
             if (Value(name, inlineValue, m_options.box) && m_options.box.empty())
                 m_options.error = "--box needs a serial number or all";
@@ -135,9 +129,18 @@ private:
             if (Value(name, inlineValue, m_options.area))
                 CheckArea();
         } else if (name == "--format") {
-            if (Value(name, inlineValue, m_options.format) && m_options.format != "hex" &&
-                m_options.format != "bin")
-                m_options.error = "--format takes hex or bin, not \"" + m_options.format + "\"";
+            Value(name, inlineValue, m_options.format); // checked with the command
+        } else if (name == "--log-db") {
+            Value(name, inlineValue, m_options.logDbPath);
+        } else if (name == "--station") {
+            Value(name, inlineValue, m_options.station);
+        } else if (name == "--no-log") {
+            m_options.noLog = true;
+        } else if (name == "--since") {
+            Value(name, inlineValue, m_options.logSince);
+        } else if (name == "--serial") {
+            if (Value(name, inlineValue, value))
+                ReadSerial(value);
         } else if (name == "--address") {
             Value(name, inlineValue, m_options.address);
         } else if (name == "--value") {
@@ -311,6 +314,32 @@ private:
         m_options.useVirtualBox = true;
     }
 
+    void ReadSerial(const std::string& value)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long number = std::strtoull(value.c_str(), &end, 10);
+        if (value.empty() || value[0] == '-' || *end != '\0' || errno == ERANGE)
+            m_options.error = "--serial takes a decimal serial number, not \"" + value + "\"";
+        else
+            m_options.logSerial = number;
+    }
+
+    // The same option reads hex or bin for read and a listing form for log.
+    bool CheckFormat()
+    {
+        const std::string& format = m_options.format;
+        if (format.empty())
+            return true;
+        if (m_options.command == "log") {
+            if (format != "table" && format != "csv" && format != "json")
+                m_options.error = "--format takes table, csv or json, not \"" + format + "\"";
+        } else if (format != "hex" && format != "bin") {
+            m_options.error = "--format takes hex or bin, not \"" + format + "\"";
+        }
+        return m_options.error.empty();
+    }
+
     void ReadMemories(const std::string& value)
     {
         for (const std::string& memory : SplitList(value)) {
@@ -342,6 +371,11 @@ private:
             options.error = "no command given";
             return;
         }
+        if (!CheckFormat())
+            return;
+        // log: --box names the box whose records to show.
+        if (options.command == "log")
+            options.logBox = options.box;
         if (NeedsJob(options.command) && options.jobPath.empty() && options.deviceName.empty())
             options.error = options.command + " needs --job FILE or --device NAME";
         else if (options.command == "read" && options.outputPath.empty())
@@ -408,6 +442,9 @@ Commands:
   erase                erase the selected memories
   program              program the selected memories
   verify               compare the selected memories with the job's data
+  log                  show the traceability log: every operation recorded, then
+                       the serial numbers handed out (--since, --box, --serial
+                       choose; --format table, csv or json)
   Several of blank, erase, program and verify run one after the other:
   velkprog-cli --device QZ8N16 --flash image.hex erase program verify
 
@@ -428,6 +465,11 @@ Global options:
   --virtual-boxes N    N virtual boxes, serial numbers VB0001, VB0002, ... (implies
                        --virtual)
   --virtual-delay MS   the virtual box's time per report (default 1, USB full speed)
+  --log-db PATH        the traceability log every operation is recorded in
+                       (default: $XDG_DATA_HOME/velkprog/trace.db, or
+                       ~/.local/share/velkprog/trace.db)
+  --station NAME       the station name the records carry (default: the host name)
+  --no-log             record nothing
   --help, -h           this text
 
 Job options:
@@ -444,10 +486,13 @@ Job options:
                        in place of the whole EEPROM (the EEPROM joins the selection)
   --area AREA          what read reads: flash (default), eeprom, nvr:NAME (an NVR
                        area of the device, such as nvr:NVR0) or options
-  --format FORMAT      the read file's format: hex or bin
+  --format FORMAT      the read file's format: hex or bin; log: table, csv or json
   --address ADDRESS    read-byte, write-byte: the Flash address, hexadecimal
   --value VALUE        write-byte: the byte, hexadecimal (decimal when not hexadecimal)
   --file FILE          firmware: the firmware image
+  --since TIME         log: records from TIME on (UTC: 2026-12-18, 2026-12-18T05:30)
+  --box SERIAL         log: the records of one programmer box
+  --serial NUMBER      log: the records of the chip given this serial number
 
 Serial numbers (program):
   --serial-address ADDRESS
@@ -466,8 +511,10 @@ Serial numbers (program):
 Exit codes (with --box all: 0 only when every box succeeded, else the code all
 the boxes share, else 1):
   0    success
-  1    the operation failed (a verify difference, a refusal, a failed exchange)
-  2    a usage error, or a file or device name that cannot be used
+  1    the operation failed (a verify difference, a refusal, a failed exchange),
+       or its record could not be written to the traceability log
+  2    a usage error, or a file or device name that cannot be used, or a
+       traceability log that cannot be opened (nothing is touched then)
   3    no programmer found, or no permission to open it (install the udev rule
        70-velkprog.rules from the installation's udev/ folder)
   130  stopped by Ctrl-C: the current block ends and program mode is left (a

@@ -2,6 +2,7 @@
 
 #include "SerialNumberPlan.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ struct CliOptions {
 
     // firmware: the image to send to the programmer.
     std::string firmwarePath;
+    // log: which records to show (a time as typed, a box, a serial number);
+    // its --format is "table" (default), "csv" or "json".
+    std::string logSince;
+    std::string logBox;
+    std::optional<uint64_t> logSerial;
 
     // What a parse found wrong; empty when the command line is usable.
     std::string error;

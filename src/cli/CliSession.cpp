@@ -105,10 +105,17 @@ CliSession::~CliSession()
 
 int CliSession::Run()
 {
+    // A log that cannot take the records is found out before any box is
+    // touched; listing the boxes records nothing.
+    std::string traceError;
+    if (m_options.command != "list" && !m_trace.Open(m_options, traceError))
+        return UsageError(traceError);
     if (m_options.box == CliOptions::kEveryBox && m_options.command != "list")
         return RunOnEveryBox();
     if (const int code = PrepareLink(); code != CliExit::kSuccess)
         return code;
+    if (m_trace.IsOn())
+        m_trace.SetBoxSerial(BoxSerialForLog());
     m_manager = std::make_unique<ProgramManager>();
     m_manager->SetWindow(&m_window);
     // The window loads the families at start-up; the engine relies on it.
@@ -126,7 +133,8 @@ int CliSession::Run()
         code = RunJobCommand();
     if (m_touchedBox)
         SaveVirtualState();
-    return code;
+    // A board whose record is missing cannot be traced: not a success.
+    return code == CliExit::kSuccess && m_trace.Failed() ? CliExit::kFailed : code;
 }
 
 int CliSession::UsageError(const std::string& text)
@@ -213,6 +221,7 @@ void CliSession::PrintResult(const Result& result)
 {
     if (!result.ok)
         m_lastFailure = result.operation + ": " + result.message;
+    m_trace.Record(result.operation, result.ok, result.message, result.seconds);
     if (!m_options.json)
         return;
     Json::Value object;
@@ -340,9 +349,6 @@ int CliSession::RunOnEveryBox()
     }
     // A box whose worker was lost has no record of its own: this one stands
     // for it, so the log holds a result for every box.
-    std::string error;
-    if (!m_trace.IsOn() && !m_options.noLog)
-        m_trace.Open(m_options, error);
     auto recordLost = [this](const std::string& box, const std::string& why, double seconds) {
         m_trace.SetBoxSerial(box);
         m_trace.Record(m_options.command, false, why, seconds);
@@ -355,6 +361,7 @@ int CliSession::Connect()
     m_touchedBox = true;
     if (!RunEngine("connect", [](ProgramManager& manager) { manager.StartConnect(); }))
         return StopForInterrupt("connect");
+    m_trace.SetTargetId(Narrow(m_manager->TargetId()));
     if (!m_window.AnyError())
         return CliExit::kSuccess;
     Result result;
@@ -367,6 +374,7 @@ int CliSession::Connect()
 
 int CliSession::RunIdentify()
 {
+    const auto started = std::chrono::steady_clock::now();
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
     const wxString target = m_manager->TargetId();
@@ -375,6 +383,10 @@ int CliSession::RunIdentify()
     const bool versionRead = ReadProgrammerVersion(version);
     if (m_interrupt.Requested())
         return StopForInterrupt("identify");
+    m_trace.SetDevice(Narrow(device));
+    m_trace.Record(
+        "identify", versionRead, "Programmer: " + version,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (m_options.json) {
         Json::Value object;
         object["operation"] = "identify";
@@ -459,6 +471,9 @@ int CliSession::PrepareJob()
     for (const std::string* image : {&m_options.flashPath, &m_options.eepromPath})
         if (!image->empty() && !FileExists(*image))
             return UsageError("the image file \"" + *image + "\" does not exist");
+    std::string traceError;
+    if (!m_trace.SetJob(m_options.jobPath, m_options.flashPath, m_options.eepromPath, traceError))
+        return UsageError(traceError);
     const bool fromJob = !m_options.jobPath.empty();
     if (fromJob) {
         const wxString path = Wide(m_options.jobPath);
@@ -525,6 +540,7 @@ int CliSession::SelectJobDevice(bool fromJob)
                           "\"; the catalogue has: " + Narrow(known));
     const bool sameDevice = fromJob && Narrow(stem) == job.MemoryDeviceName;
     m_manager->SelectDevice(stem);
+    m_trace.SetDevice(Narrow(stem));
     // A new device gets its own option rows, as choosing it in the window does;
     // the job's own device keeps the job's values.
     job.ProgramOptionsData = RebuildOptionRows(m_manager->CurrentDeviceDescription(),

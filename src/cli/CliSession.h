@@ -105,6 +105,7 @@ private:
     std::optional<CliVirtualBoxes> m_virtualBoxes;
     std::unique_ptr<ProgramManager> m_manager;
     bool m_touchedBox = false;
+    // Every operation's result goes to the traceability log as it is reported.
     TraceRecording m_trace;
     std::unique_ptr<ChipSerialNumber> m_serial;
     // The last failed result, as the log keeps it with a spent serial number.

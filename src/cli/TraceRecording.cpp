@@ -34,22 +34,22 @@ bool TraceRecording::SetJob(const std::string& jobFile, const std::string& flash
 {
     m_base.jobFile = jobFile;
     m_base.images.clear();
-    if (!IsOn()) {
+    // A job file carries its images inside it: its digest names them.
+    return AddImage("Job", jobFile, error) && AddImage("Flash", flashImage, error) &&
+           AddImage("EEPROM", eepromImage, error);
+}
+
+bool TraceRecording::AddImage(const std::string& memory, const std::string& path,
+                              std::string& error)
+{
+    if (!IsOn() || path.empty()) {
         return true;
     }
-    // A job file carries its images inside it: its digest names them.
-    const std::pair<const char*, const std::string*> files[] = {
-        {"Job", &jobFile}, {"Flash", &flashImage}, {"EEPROM", &eepromImage}};
-    for (const auto& [memory, path] : files) {
-        if (path->empty()) {
-            continue;
-        }
-        std::string digest;
-        if (!ImageDigest(*path, digest, error)) {
-            return false;
-        }
-        m_base.images.push_back({memory, *path, digest});
+    std::string digest;
+    if (!ImageDigest(path, digest, error)) {
+        return false;
     }
+    m_base.images.push_back({memory, path, digest});
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
     // when a file cannot be read.
     bool SetJob(const std::string& jobFile, const std::string& flashImage,
                 const std::string& eepromImage, std::string& error);
+    // One more file the records name, with its digest ("Firmware", path).
+    bool AddImage(const std::string& memory, const std::string& path, std::string& error);
 
     // Appends one operation's result. A record that cannot be written is told
     // on standard error and remembered: the run then cannot end as a success.

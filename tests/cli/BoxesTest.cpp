@@ -83,6 +83,8 @@ protected:
     }
 
     std::string StateFolder() const { return PathOf("boxes"); }
+    // The traceability log of the runs.
+    std::string LogPath() const { return PathOf("trace.db"); }
     std::string StateOf(const std::string& serial) const
     {
         return StateFolder() + "/" + serial + ".state";
@@ -129,10 +131,36 @@ protected:
     // arguments.
     std::vector<std::string> Boxes(int boxes, std::vector<std::string> arguments) const
     {
-        std::vector<std::string> all = {"--virtual-boxes", std::to_string(boxes), "--virtual-state",
-                                        StateFolder(),     "--virtual-delay",     "0"};
+        std::vector<std::string> all = {"--virtual-boxes", std::to_string(boxes),
+                                        "--virtual-state", StateFolder(),
+                                        "--virtual-delay", "0",
+                                        "--log-db",        LogPath()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return all;
+    }
+
+    std::vector<SerialEntry> Serials() const
+    {
+        std::string error;
+        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
+        EXPECT_TRUE(store) << error;
+        std::vector<SerialEntry> serials;
+        if (store) {
+            EXPECT_TRUE(store->QuerySerials(TraceFilter(), serials, error)) << error;
+        }
+        return serials;
+    }
+
+    std::vector<TraceRecord> Records() const
+    {
+        std::string error;
+        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
+        EXPECT_TRUE(store) << error;
+        std::vector<TraceRecord> records;
+        if (store) {
+            EXPECT_TRUE(store->Query(TraceFilter(), records, error)) << error;
+        }
+        return records;
     }
 
     ScratchFolder m_scratch;
@@ -226,6 +254,16 @@ TEST_F(BoxesTest, EveryBoxRunsAtOnceAndABoxUnpluggedMidProgramFailsAlone)
         << m_cli.Errors();
     EXPECT_NE(std::string::npos, m_cli.Errors().find("3 of 4 boxes succeeded; failed: VB0003."))
         << m_cli.Errors();
+    // The log holds one record for each box.
+    std::map<std::string, bool> logged;
+    for (const TraceRecord& record : Records()) {
+        EXPECT_EQ("program", record.operation);
+        EXPECT_EQ(0u, logged.count(record.boxSerial)) << record.boxSerial;
+        logged[record.boxSerial] = record.ok;
+    }
+    EXPECT_EQ((std::map<std::string, bool>{
+                  {"VB0001", true}, {"VB0002", true}, {"VB0003", false}, {"VB0004", true}}),
+              logged);
 }
 
 TEST_F(BoxesTest, CtrlCStopsEveryBoxAfterItsCurrentBlock)
@@ -258,38 +296,11 @@ TEST_F(BoxesTest, CtrlCStopsEveryBoxAfterItsCurrentBlock)
 // read back from the chips.
 class SerialNumbersTest : public BoxesTest {
 protected:
-    std::string LogPath() const { return PathOf("trace.db"); }
-
-    std::vector<SerialEntry> Serials() const
-    {
-        std::string error;
-        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
-        EXPECT_TRUE(store) << error;
-        std::vector<SerialEntry> serials;
-        if (store) {
-            EXPECT_TRUE(store->QuerySerials(TraceFilter(), serials, error)) << error;
-        }
-        return serials;
-    }
-
-    std::vector<TraceRecord> Records() const
-    {
-        std::string error;
-        std::unique_ptr<TraceStore> store = OpenTraceStore(LogPath(), error);
-        EXPECT_TRUE(store) << error;
-        std::vector<TraceRecord> records;
-        if (store) {
-            EXPECT_TRUE(store->Query(TraceFilter(), records, error)) << error;
-        }
-        return records;
-    }
-
     std::vector<std::string> Serial(std::vector<std::string> arguments, const std::string& start,
                                     const std::string& address = "0x08000100") const
     {
         for (const std::string& word :
-             {std::string("--log-db"), LogPath(), std::string("--serial-address"), address,
-              std::string("--serial-start"), start})
+             {std::string("--serial-address"), address, std::string("--serial-start"), start})
             arguments.push_back(word);
         return arguments;
     }
@@ -338,7 +349,8 @@ TEST_F(SerialNumbersTest, EachFormatIsWrittenVerifiedAndReadBackFromTheChip)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NewChips(1);
-        std::remove(LogPath().c_str());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::remove((LogPath() + suffix).c_str());
         char address[16];
         std::snprintf(address, sizeof address, "0x%08X", c.address);
         std::vector<std::string> arguments = {"--json", "program", "verify", "--device", "QZ8N16"};

@@ -71,25 +71,28 @@ bool NormalizeTraceTime(const std::string& typed, std::string& normalized, std::
     size_t at = 0;
     size_t fieldCount = 0;
     for (const TimeField& field : kFields) {
-        if (at == text.size() && fieldCount >= 3) {
+        if (at == text.size()) {
             break;
         }
+        // A separator must be followed by its whole field.
+        size_t next = at;
         if (field.separator != '\0') {
-            const bool dateTimeSpace =
-                field.separator == 'T' && at < text.size() && text[at] == ' ';
-            if (at >= text.size() || (text[at] != field.separator && !dateTimeSpace)) {
+            const bool dateTimeSpace = field.separator == 'T' && text[at] == ' ';
+            if (text[at] != field.separator && !dateTimeSpace) {
                 break;
             }
-            result.push_back(field.separator);
-            ++at;
+            ++next;
         }
         int value = 0;
-        if (!ReadNumber(text, at, field.digits, value) || value < field.lowest ||
+        if (!ReadNumber(text, next, field.digits, value) || value < field.lowest ||
             value > field.highest) {
             break;
         }
-        result.append(text, at, field.digits);
-        at += field.digits;
+        if (field.separator != '\0') {
+            result.push_back(field.separator);
+        }
+        result.append(text, next, field.digits);
+        at = next + field.digits;
         ++fieldCount;
     }
     if (fieldCount < 3 || at != text.size()) {
