@@ -450,7 +450,7 @@ Commands:
 
 Global options:
   --json               print one result object per operation on standard output:
-                       box (its serial number, with --box), target, operation, ok,
+                       box (the box's USB serial number), target, operation, ok,
                        message, bytes, seconds (and serialNumber when one is written)
   --box SERIAL         work with the programmer of this USB serial number (see list)
   --box all            run the command on every programmer at once, a worker process

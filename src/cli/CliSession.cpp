@@ -114,8 +114,10 @@ int CliSession::Run()
         return RunOnEveryBox();
     if (const int code = PrepareLink(); code != CliExit::kSuccess)
         return code;
-    if (m_trace.IsOn())
-        m_trace.SetBoxSerial(BoxSerialForLog());
+    if (m_options.command != "list") {
+        m_boxSerial = BoxSerialForLog();
+        m_trace.SetBoxSerial(m_boxSerial);
+    }
     m_manager = std::make_unique<ProgramManager>();
     m_manager->SetWindow(&m_window);
     // The window loads the families at start-up; the engine relies on it.
@@ -225,8 +227,7 @@ void CliSession::PrintResult(const Result& result)
     if (!m_options.json)
         return;
     Json::Value object;
-    if (!m_options.box.empty())
-        object["box"] = m_options.box;
+    object["box"] = m_boxSerial;
     if (m_serial && m_serial->Number())
         object["serialNumber"] = Json::UInt64(*m_serial->Number());
     object["target"] = m_manager ? Narrow(m_manager->TargetId()) : std::string();

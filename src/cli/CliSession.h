@@ -110,5 +110,7 @@ private:
     std::unique_ptr<ChipSerialNumber> m_serial;
     // The last failed result, as the log keeps it with a spent serial number.
     std::string m_lastFailure;
+    // The serial number of the box the run works with; empty while unknown.
+    std::string m_boxSerial;
     std::chrono::steady_clock::time_point m_operationStarted;
 };
