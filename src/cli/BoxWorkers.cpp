@@ -115,6 +115,11 @@ std::vector<std::string> BoxWorkers::WorkerArguments(const std::vector<std::stri
 
 int BoxWorkers::Run(const std::vector<std::string>& serials)
 {
+    // A reader of the output that goes away (a pipe into head, a parent
+    // ended by a second Ctrl-C) must not kill a worker in the middle of a
+    // block: writes then fail quietly, and every worker ends its job as it
+    // would. The workers inherit this.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const std::string& serial : serials) {
         m_workers.push_back(std::make_unique<Worker>());
         m_workers.back()->serial = serial;

@@ -42,13 +42,11 @@ int CliSession::PrepareSerialNumber()
     if (!m_options.memories.empty() && !selected)
         return UsageError(std::string("the serial number goes into the ") +
                           (flash ? "Flash" : "EEPROM") + ", which --memory leaves out");
-    if (!m_trace.IsOn() && !m_options.noLog && !m_trace.Open(m_options, error))
-        return UsageError("the traceability log cannot be opened: " + error);
     TraceStore* store = m_trace.Store();
     if (!store)
         return UsageError("serial numbers are handed out by the traceability log, which --no-log "
                           "turns off");
-    if (!m_serial->Allocate(*store, {m_trace.Station(), BoxSerialForLog()}, error))
+    if (!m_serial->Allocate(*store, {m_trace.Station(), m_boxSerial}, error))
         return UsageError(error);
     m_trace.SetSerialNumber(m_serial->Number());
     if (std::getenv(kKillAfterSerialVariable))
