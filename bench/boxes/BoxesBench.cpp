@@ -55,13 +55,10 @@ bool Run(const std::string& folder, int boxes, const char* delay, Figures& figur
 {
     const std::string states = folder + "states-" + std::to_string(boxes);
     std::system(("rm -rf '" + states + "'").c_str());
-    std::vector<std::string> arguments = {VELK_CLI_PATH,
-                                          "--virtual-boxes",
-                                          std::to_string(boxes),
-                                          "--virtual-state",
-                                          states,
-                                          "--virtual-delay",
-                                          delay};
+    std::vector<std::string> arguments = {VELK_CLI_PATH, "--virtual-boxes", std::to_string(boxes),
+                                          "--virtual-state", states, "--virtual-delay", delay,
+                                          // The boxes are timed, not the user's log.
+                                          "--no-log"};
     // One box alone runs as a run for one box always did; several run as
     // one worker per box.
     if (boxes > 1) {
@@ -90,7 +87,10 @@ bool Run(const std::string& folder, int boxes, const char* delay, Figures& figur
     figures.cpuSeconds = CpuOfChildren() - cpuBefore;
     posix_spawn_file_actions_destroy(&actions);
     std::system(("rm -rf '" + states + "'").c_str());
-    return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ran && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    std::fprintf(stderr, "velkprog-cli on %d box(es) failed (wait status %d)\n", boxes, status);
+    return false;
 }
 
 double Median(std::vector<double> values)
