@@ -35,8 +35,10 @@ private:
 
 } // namespace
 
-FakeHidDevice::FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId)
-    : m_path(std::move(path)), m_vendorId(vendorId), m_productId(productId)
+FakeHidDevice::FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId,
+                             std::string serialNumber)
+    : m_path(std::move(path)), m_vendorId(vendorId), m_productId(productId),
+      m_serialNumber(std::move(serialNumber))
 {
 }
 
@@ -322,7 +324,8 @@ std::vector<HidDeviceInfo> FakeHidBackend::Find(uint16_t vendorId, uint16_t prod
     for (const auto& device : m_devices) {
         if (device->IsPlugged() && device->VendorId() == vendorId &&
             device->ProductId() == productId)
-            found.push_back({device->Path(), device->VendorId(), device->ProductId()});
+            found.push_back(
+                {device->Path(), device->VendorId(), device->ProductId(), device->SerialNumber()});
     }
     return found;
 }

@@ -32,10 +32,12 @@ class FakeHidDevice {
 public:
     using Responder = std::function<std::optional<HidReport>(const HidReport& outputReport)>;
 
-    FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId);
+    FakeHidDevice(std::string path, uint16_t vendorId, uint16_t productId,
+                  std::string serialNumber = {});
     virtual ~FakeHidDevice() = default;
 
     const std::string& Path() const { return m_path; }
+    const std::string& SerialNumber() const { return m_serialNumber; }
     uint16_t VendorId() const { return m_vendorId; }
     uint16_t ProductId() const { return m_productId; }
 
@@ -118,6 +120,7 @@ private:
     const std::string m_path;
     const uint16_t m_vendorId;
     const uint16_t m_productId;
+    const std::string m_serialNumber;
 
     // Guards everything below.
     mutable std::mutex m_mutex;

@@ -15,3 +15,7 @@ struct VirtualBench {
 };
 
 VirtualBench MakeVirtualBench(VirtualChipLayout layout = SampleChipLayout());
+
+// The same bus with its other devices but no box yet, for a caller that
+// plugs in boxes of its own (`box` stays empty).
+VirtualBench MakeVirtualBus();

@@ -6,8 +6,10 @@ namespace Status = BoxProtocol::Status;
 
 } // namespace
 
-VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string path)
-    : FakeHidDevice(std::move(path), kVendorId, kProductId), m_processor(std::move(layout))
+VirtualProgrammerBox::VirtualProgrammerBox(VirtualChipLayout layout, std::string path,
+                                           std::string serialNumber)
+    : FakeHidDevice(std::move(path), kVendorId, kProductId, std::move(serialNumber)),
+      m_processor(std::move(layout))
 {
 }
 

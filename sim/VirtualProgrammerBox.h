@@ -51,7 +51,8 @@ public:
     static constexpr int kEveryTime = BoxFaultPlan::kEveryTime;
 
     explicit VirtualProgrammerBox(VirtualChipLayout layout,
-                                  std::string path = "virtual:programmer-box");
+                                  std::string path = "virtual:programmer-box",
+                                  std::string serialNumber = "VB0001");
 
     // The bus's frame: every report, in each direction, takes a frame of its
     // own on the wire, as on an interrupt endpoint polled once a frame.

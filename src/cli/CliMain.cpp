@@ -2,6 +2,7 @@
 // line, through the same engine as the window, on the base library only (no
 // display needed).
 
+#include "CliLogCommand.h"
 #include "CliOptions.h"
 #include "CliSession.h"
 #include "InterruptWatcher.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velkprog-cli: %s\nTry velkprog-cli --help.\n", options.error.c_str());
         return CliExit::kUsage;
     }
+    if (options.command == "log")
+        return RunLogCommand(options);
 
     wxApp::SetInstance(new wxAppConsole());
     int wxArgc = 1;

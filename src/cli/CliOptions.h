@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SerialNumberPlan.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,12 @@ constexpr int kInterrupted = 130; // stopped by Ctrl-C
 // What the command line was asked to do. Global options come before the
 // command; the command's own options and arguments after it.
 struct CliOptions {
+    // `box` for a run on every box at once.
+    static constexpr const char* kEveryBox = "all";
+
+    // The arguments as given, for the workers of a run on every box.
+    std::vector<std::string> arguments;
+
     // Global options.
     bool help = false;
     bool json = false;
@@ -23,6 +32,15 @@ struct CliOptions {
     bool useVirtualBox = false;
     std::string virtualStatePath;
     int virtualReportDelayMs = 1; // a USB full-speed interrupt endpoint's pace
+    int virtualBoxCount = 1;
+    // The box to work with, by its USB serial number; kEveryBox: each box
+    // found, at once; empty: the first box found.
+    std::string box;
+    // The traceability log: its database (empty: the user's data folder), the
+    // station name its records carry (empty: the host name), or none at all.
+    std::string logDbPath;
+    std::string station;
+    bool noLog = false;
 
     // The command: "list", "identify", "read", "read-byte", "write-byte",
     // "protect", "clear", or one or more of "blank", "erase", "program",
@@ -50,8 +68,16 @@ struct CliOptions {
     // read-byte and write-byte: the address and the value, as typed.
     std::string address;
     std::string value;
+    // program: a serial number for each chip, from the log's sequence.
+    SerialNumberPlan serial;
+
     // firmware: the image to send to the programmer.
     std::string firmwarePath;
+    // log: which records to show (a time as typed, a box, a serial number);
+    // its --format is "table" (default), "csv" or "json".
+    std::string logSince;
+    std::string logBox;
+    std::optional<uint64_t> logSerial;
 
     // What a parse found wrong; empty when the command line is usable.
     std::string error;

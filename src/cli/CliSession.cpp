@@ -1,15 +1,16 @@
 #include "CliSession.h"
 
 #include "AppPaths.h"
-#include "CatalogueChipLayout.h"
+#include "BoxWorkers.h"
+#include "ChipSerialNumber.h"
 #include "DeviceSetup.h"
 #include "HidapiBackend.h"
 #include "InterruptWatcher.h"
 #include "JobOptionSettings.h"
+#include "OneBoxBackend.h"
 #include "OptionRows.h"
 #include "ProgramManager.h"
 #include "UsbMassStorage.h"
-#include "VirtualChipState.h"
 #include "catalogue/DeviceCatalogue.h"
 
 #include <json/json.h>
@@ -72,20 +73,6 @@ wxString CatalogueStem(const wxString& name, wxString& known)
     return wxString();
 }
 
-// A virtual box without a kept state holds the chip the command line names,
-// as a box wired to that chip would; a name the catalogue lacks leaves the
-// sample chip (the run then stops at the name with its own message).
-VirtualChipLayout FreshVirtualChip(const std::string& deviceName)
-{
-    if (!deviceName.empty()) {
-        try {
-            return CatalogueChipLayout(Wide(deviceName));
-        } catch (const std::runtime_error&) {
-        }
-    }
-    return SampleChipLayout();
-}
-
 // One result object per line on standard output, so a script can read the
 // results of a run line by line as the operations finish.
 void PrintJson(const Json::Value& object)
@@ -118,8 +105,19 @@ CliSession::~CliSession()
 
 int CliSession::Run()
 {
+    // A log that cannot take the records is found out before any box is
+    // touched; listing the boxes records nothing.
+    std::string traceError;
+    if (m_options.command != "list" && !m_trace.Open(m_options, traceError))
+        return UsageError(traceError);
+    if (m_options.box == CliOptions::kEveryBox && m_options.command != "list")
+        return RunOnEveryBox();
     if (const int code = PrepareLink(); code != CliExit::kSuccess)
         return code;
+    if (m_options.command != "list") {
+        m_boxSerial = BoxSerialForLog();
+        m_trace.SetBoxSerial(m_boxSerial);
+    }
     m_manager = std::make_unique<ProgramManager>();
     m_manager->SetWindow(&m_window);
     // The window loads the families at start-up; the engine relies on it.
@@ -137,7 +135,8 @@ int CliSession::Run()
         code = RunJobCommand();
     if (m_touchedBox)
         SaveVirtualState();
-    return code;
+    // A board whose record is missing cannot be traced: not a success.
+    return code == CliExit::kSuccess && m_trace.Failed() ? CliExit::kFailed : code;
 }
 
 int CliSession::UsageError(const std::string& text)
@@ -149,43 +148,29 @@ int CliSession::UsageError(const std::string& text)
 
 // ---- The link ---------------------------------------------------------------------
 
-int CliSession::PrepareLink()
+int CliSession::PrepareLink(bool keepStates)
 {
     if (!m_options.useVirtualBox) {
         m_backend = std::make_shared<HidapiBackend>();
-        InstallDeviceLink(m_backend);
-        return CliExit::kSuccess;
-    }
-    VirtualChipLayout layout = FreshVirtualChip(m_options.deviceName);
-    std::optional<VirtualChipState> state;
-    if (FileExists(m_options.virtualStatePath)) {
+    } else {
         std::string error;
-        state = LoadVirtualChipState(m_options.virtualStatePath, error);
-        if (!state)
+        m_virtualBoxes.emplace();
+        if (!m_virtualBoxes->Build(m_options, keepStates, error))
             return UsageError(error);
-        layout = state->chip.Layout();
+        m_backend = m_virtualBoxes->Bus();
     }
-    m_bench = MakeVirtualBench(layout);
-    if (state) {
-        m_bench->box->ModifyChip([&](VirtualChip& chip) { chip = state->chip; });
-        if (state->firmwareVersion)
-            m_bench->box->SetVersion(*state->firmwareVersion);
-    }
-    m_bench->box->SetReportDelay(std::chrono::milliseconds(m_options.virtualReportDelayMs));
-    m_backend = m_bench->bus;
-    InstallDeviceLink(m_backend);
+    // A run for one box sees no other.
+    if (!m_options.box.empty() && m_options.box != CliOptions::kEveryBox)
+        InstallDeviceLink(std::make_shared<OneBoxBackend>(m_backend, m_options.box));
+    else
+        InstallDeviceLink(m_backend);
     return CliExit::kSuccess;
 }
 
 void CliSession::SaveVirtualState()
 {
-    if (!m_bench || m_options.virtualStatePath.empty())
-        return;
     std::string error;
-    const std::optional<std::vector<uint8_t>> firmware = m_bench->box->Firmware();
-    const VirtualChipState state{m_bench->box->Chip(), m_bench->box->InProgramMode(),
-                                 firmware ? firmware->size() : 0, m_bench->box->Version()};
-    if (!SaveVirtualChipState(state, m_options.virtualStatePath, error))
+    if (m_virtualBoxes && !m_virtualBoxes->SaveOpened(error))
         std::fprintf(stderr, "velkprog-cli: the virtual chip was not kept: %s\n", error.c_str());
 }
 
@@ -236,9 +221,16 @@ int CliSession::StopForInterrupt(const std::string& name)
 
 void CliSession::PrintResult(const Result& result)
 {
+    if (!result.ok)
+        m_lastFailure = result.operation + ": " + result.message;
+    m_trace.Record(result.operation, result.ok, result.message, result.seconds);
     if (!m_options.json)
         return;
     Json::Value object;
+    object["box"] = m_boxSerial;
+    if (m_serial && m_serial->Number())
+        object["serialNumber"] = Json::UInt64(*m_serial->Number());
+    object["target"] = m_manager ? Narrow(m_manager->TargetId()) : std::string();
     object["operation"] = result.operation;
     object["ok"] = result.ok;
     object["message"] = result.message;
@@ -281,22 +273,88 @@ int CliSession::RunList()
 {
     const std::vector<HidDeviceInfo> boxes =
         m_backend->Find(UsbMassStorage::kVendorId, UsbMassStorage::kProductId);
-    Json::Value list(Json::arrayValue);
+    bool anyOpens = false;
     for (const HidDeviceInfo& box : boxes) {
+        if (!m_options.box.empty() && m_options.box != CliOptions::kEveryBox &&
+            box.serialNumber != m_options.box)
+            continue;
         const bool opens = m_backend->Open(box.path) != nullptr;
-        std::printf("%s\t%s\n", box.path.c_str(),
+        anyOpens = anyOpens || opens;
+        // Only a box told apart by its serial number, or the only one, can be
+        // asked which target it sees.
+        std::string target;
+        if (opens && (!box.serialNumber.empty() || boxes.size() == 1))
+            target = IdentifyBox(box.serialNumber);
+        if (m_interrupt.Requested())
+            return StopForInterrupt("list");
+        if (m_options.json) {
+            Json::Value entry;
+            entry["box"] = box.serialNumber;
+            entry["target"] = target;
+            entry["path"] = box.path;
+            entry["canOpen"] = opens;
+            PrintJson(entry);
+            continue;
+        }
+        std::printf("%s\t%s\t%s\t%s\n", box.serialNumber.empty() ? "-" : box.serialNumber.c_str(),
+                    target.empty() ? "-" : target.c_str(), box.path.c_str(),
                     opens ? "can be opened" : "cannot be opened (no permission)");
-        Json::Value entry;
-        entry["path"] = box.path;
-        entry["canOpen"] = opens;
-        list.append(entry);
     }
     if (boxes.empty())
         std::fprintf(stderr, "%s\n", ProgramManager::kNoBoxHint);
-    else if (!list[0]["canOpen"].asBool())
+    else if (!anyOpens)
         std::fprintf(stderr, "%s\n", ProgramManager::kOpenRefusedHint);
     std::fflush(stdout);
     return boxes.empty() ? CliExit::kNoBox : CliExit::kSuccess;
+}
+
+std::string CliSession::IdentifyBox(const std::string& serial)
+{
+    if (serial.empty())
+        InstallDeviceLink(m_backend);
+    else
+        InstallDeviceLink(std::make_shared<OneBoxBackend>(m_backend, serial));
+    const bool ran = RunEngine("connect", [](ProgramManager& manager) { manager.StartConnect(); });
+    // A failed identification keeps the last target: it says nothing here.
+    return ran && !m_window.AnyError() ? Narrow(m_manager->TargetId()) : std::string();
+}
+
+int CliSession::RunOnEveryBox()
+{
+    if (const int code = PrepareLink(false); code != CliExit::kSuccess)
+        return code;
+    std::vector<std::string> serials;
+    for (const HidDeviceInfo& box :
+         m_backend->Find(UsbMassStorage::kVendorId, UsbMassStorage::kProductId)) {
+        if (box.serialNumber.empty()) {
+            std::fprintf(stderr,
+                         "velkprog-cli: the box at %s has no serial number and is left out\n",
+                         box.path.c_str());
+            continue;
+        }
+        if (std::find(serials.begin(), serials.end(), box.serialNumber) != serials.end()) {
+            std::fprintf(stderr,
+                         "velkprog-cli: two boxes have the serial number %s; it runs once\n",
+                         box.serialNumber.c_str());
+            continue;
+        }
+        serials.push_back(box.serialNumber);
+    }
+    // The workers build boxes of their own; this process needs no bus.
+    InstallHidBackend(nullptr);
+    m_backend.reset();
+    m_virtualBoxes.reset();
+    if (serials.empty()) {
+        std::fprintf(stderr, "%s\n%s\n", kConnectFailedText, ProgramManager::kNoBoxHint);
+        return CliExit::kNoBox;
+    }
+    // A box whose worker was lost has no record of its own: this one stands
+    // for it, so the log holds a result for every box.
+    auto recordLost = [this](const std::string& box, const std::string& why, double seconds) {
+        m_trace.SetBoxSerial(box);
+        m_trace.Record(m_options.command, false, why, seconds);
+    };
+    return BoxWorkers(m_options, m_interrupt, recordLost).Run(serials);
 }
 
 int CliSession::Connect()
@@ -304,6 +362,7 @@ int CliSession::Connect()
     m_touchedBox = true;
     if (!RunEngine("connect", [](ProgramManager& manager) { manager.StartConnect(); }))
         return StopForInterrupt("connect");
+    m_trace.SetTargetId(Narrow(m_manager->TargetId()));
     if (!m_window.AnyError())
         return CliExit::kSuccess;
     Result result;
@@ -316,6 +375,7 @@ int CliSession::Connect()
 
 int CliSession::RunIdentify()
 {
+    const auto started = std::chrono::steady_clock::now();
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
     const wxString target = m_manager->TargetId();
@@ -324,6 +384,10 @@ int CliSession::RunIdentify()
     const bool versionRead = ReadProgrammerVersion(version);
     if (m_interrupt.Requested())
         return StopForInterrupt("identify");
+    m_trace.SetDevice(Narrow(device));
+    m_trace.Record(
+        "identify", versionRead, "Programmer: " + version,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (m_options.json) {
         Json::Value object;
         object["operation"] = "identify";
@@ -344,6 +408,20 @@ int CliSession::RunOperations()
 {
     if (const int code = PrepareJob(); code != CliExit::kSuccess)
         return code;
+    if (!m_options.serial.wanted)
+        return RunOperationsOnBox();
+    if (const int code = PrepareSerialNumber(); code != CliExit::kSuccess)
+        return code;
+    const int code = RunOperationsOnBox();
+    // Every way out after the number was taken tells the log how the chip
+    // went; only a run that programmed and checked everything succeeded.
+    m_serial->Finish(code == CliExit::kSuccess,
+                     code == CliExit::kSuccess ? std::string("Programmed.") : m_lastFailure);
+    return code;
+}
+
+int CliSession::RunOperationsOnBox()
+{
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
     for (const std::string& operation : m_options.operations) {
@@ -394,6 +472,9 @@ int CliSession::PrepareJob()
     for (const std::string* image : {&m_options.flashPath, &m_options.eepromPath})
         if (!image->empty() && !FileExists(*image))
             return UsageError("the image file \"" + *image + "\" does not exist");
+    std::string traceError;
+    if (!m_trace.SetJob(m_options.jobPath, m_options.flashPath, m_options.eepromPath, traceError))
+        return UsageError(traceError);
     const bool fromJob = !m_options.jobPath.empty();
     if (fromJob) {
         const wxString path = Wide(m_options.jobPath);
@@ -460,6 +541,7 @@ int CliSession::SelectJobDevice(bool fromJob)
                           "\"; the catalogue has: " + Narrow(known));
     const bool sameDevice = fromJob && Narrow(stem) == job.MemoryDeviceName;
     m_manager->SelectDevice(stem);
+    m_trace.SetDevice(Narrow(stem));
     // A new device gets its own option rows, as choosing it in the window does;
     // the job's own device keeps the job's values.
     job.ProgramOptionsData = RebuildOptionRows(m_manager->CurrentDeviceDescription(),

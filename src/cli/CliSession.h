@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "CliVirtualBoxes.h"
 #include "CliWindow.h"
 #include "ProgressDisplay.h"
 #include "ReadBackState.h"
-#include "VirtualBench.h"
+#include "TraceRecording.h"
 
 #include <chrono>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class ChipSerialNumber;
 class IHidBackend;
 class InterruptWatcher;
 class ProgramManager;
@@ -32,11 +34,23 @@ public:
 
 private:
     int RunList();
+    // --box all: a worker process per box.
+    int RunOnEveryBox();
+    // What the box with this serial number answers to identification; empty
+    // when it does not.
+    std::string IdentifyBox(const std::string& serial);
     int RunIdentify();
     int RunOperations();
+    int RunOperationsOnBox();
+    // Takes the chip's serial number from the log and writes it into the
+    // job's rows (CliSessionSerial.cpp).
+    int PrepareSerialNumber();
+    // The serial number of the box the run will work with, for the log.
+    std::string BoxSerialForLog() const;
 
     // Each returns an exit code; kSuccess to go on.
-    int PrepareLink();
+    // `keepStates` false: virtual boxes without their chips, for their serials.
+    int PrepareLink(bool keepStates = true);
     int PrepareJob();
     int SelectJobDevice(bool fromJob);
     int LoadImages();
@@ -88,8 +102,15 @@ private:
     CliWindow m_window;
     std::unique_ptr<wxEventLoopBase> m_loop;
     std::shared_ptr<IHidBackend> m_backend;
-    std::optional<VirtualBench> m_bench;
+    std::optional<CliVirtualBoxes> m_virtualBoxes;
     std::unique_ptr<ProgramManager> m_manager;
     bool m_touchedBox = false;
+    // Every operation's result goes to the traceability log as it is reported.
+    TraceRecording m_trace;
+    std::unique_ptr<ChipSerialNumber> m_serial;
+    // The last failed result, as the log keeps it with a spent serial number.
+    std::string m_lastFailure;
+    // The serial number of the box the run works with; empty while unknown.
+    std::string m_boxSerial;
     std::chrono::steady_clock::time_point m_operationStarted;
 };

@@ -120,6 +120,9 @@ int CliSession::RunFirmware()
                           "\" does not say the programmer model and the firmware version "
                           "(<model>-<version>.hex)");
     UpdateManager::GetInstance().SetFirmwarePath(image.GetFullPath());
+    std::string traceError;
+    if (!m_trace.AddImage("Firmware", m_options.firmwarePath, traceError))
+        return UsageError(traceError);
     if (const int code = Connect(); code != CliExit::kSuccess)
         return code;
     // The box names its model before anything is sent: another model's image
@@ -257,6 +260,8 @@ bool CliSession::ReadProgrammerVersionBytes(ProgrammerVersion& version, std::str
                     problem = message.utf8_string();
             });
     });
+    if (done && ok)
+        m_trace.SetFirmwareVersion(VersionTextsFromBytes(version).current.utf8_string());
     return done && ok;
 }
 

@@ -24,6 +24,9 @@ struct HidDeviceInfo {
     std::string path;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
+    // The device's USB serial number (UTF-8); empty when it has none. It tells
+    // several boxes apart across enumerations, where the path may change.
+    std::string serialNumber;
 };
 
 class IHidDevice {

@@ -6,6 +6,31 @@
 
 namespace {
 
+// hidapi gives serial numbers as wide texts; ours are UTF-8.
+std::string Utf8Of(const wchar_t* text)
+{
+    std::string utf8;
+    for (; text && *text; ++text) {
+        const uint32_t code = static_cast<uint32_t>(*text);
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x110000) {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 class HidapiDevice : public IHidDevice {
 public:
     HidapiDevice(const HidapiCalls& calls, hid_device* handle) : m_calls(calls), m_handle(handle) {}
@@ -82,7 +107,8 @@ std::vector<HidDeviceInfo> HidapiBackend::Find(uint16_t vendorId, uint16_t produ
     for (hid_device_info* device = devices; device; device = device->next) {
         if (!device->path || device->vendor_id != vendorId || device->product_id != productId)
             continue;
-        found.push_back({device->path, device->vendor_id, device->product_id});
+        found.push_back(
+            {device->path, device->vendor_id, device->product_id, Utf8Of(device->serial_number)});
     }
     m_calls.freeEnumeration(devices);
     return found;

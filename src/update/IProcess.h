@@ -47,4 +47,11 @@ struct ChildProcessOptions {
     // The child outlives the program: its input is /dev/null, it leads a
     // session of its own, and the runner never ends it.
     bool detach = false;
+    // Descriptors (such as pipes) that become the child's standard output
+    // and error; -1: as above. The caller closes its copies after the start.
+    int outputDescriptor = -1;
+    int errorDescriptor = -1;
+    // The child leads a process group of its own, so a Ctrl-C at the
+    // terminal reaches the program only, which decides what its children get.
+    bool ownProcessGroup = false;
 };

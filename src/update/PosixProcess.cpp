@@ -48,6 +48,14 @@ public:
                 posix_spawn_file_actions_adddup2(&m_actions, STDOUT_FILENO, STDERR_FILENO) != 0)
                 return false;
         }
+        if (options.outputDescriptor >= 0 &&
+            posix_spawn_file_actions_adddup2(&m_actions, options.outputDescriptor, STDOUT_FILENO) !=
+                0)
+            return false;
+        if (options.errorDescriptor >= 0 &&
+            posix_spawn_file_actions_adddup2(&m_actions, options.errorDescriptor, STDERR_FILENO) !=
+                0)
+            return false;
         // The child starts with default signal handling and an empty mask,
         // whatever the program's threads have set up.
         sigset_t signals;
@@ -55,7 +63,10 @@ public:
         short flags = POSIX_SPAWN_SETSIGMASK;
         if (options.detach)
             flags |= POSIX_SPAWN_SETSID;
-        return posix_spawnattr_setsigmask(&m_attributes, &signals) == 0 &&
+        else if (options.ownProcessGroup)
+            flags |= POSIX_SPAWN_SETPGROUP;
+        return posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
+               posix_spawnattr_setsigmask(&m_attributes, &signals) == 0 &&
                posix_spawnattr_setflags(&m_attributes, flags) == 0;
     }
 

@@ -42,6 +42,8 @@ bool CliProcess::Start(const std::vector<std::string>& arguments)
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        // The run's traceability log stays in the test's folder, never the user's.
+        setenv("XDG_DATA_HOME", (m_folder + "data").c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -315,7 +315,7 @@ TEST_F(CliTest, OptionsTakeALabelADecimalIndexOrAHexadecimalByte)
 TEST_F(CliTest, ListAndIdentifyReportTheVirtualBoxOnStandardOutput)
 {
     ASSERT_EQ(0, m_cli.Run(Fast({"list"}))) << m_cli.Errors();
-    EXPECT_EQ("virtual:programmer-box\tcan be opened\n", m_cli.Output());
+    EXPECT_EQ("VB0001\tQZ8N16\tvirtual:programmer-box\tcan be opened\n", m_cli.Output());
     ASSERT_EQ(0, m_cli.Run(Fast({"identify"}))) << m_cli.Errors();
     EXPECT_EQ("Target: QZ8N16\nDevice: QZ8N16\nProgrammer: version 1.0.0.3, model 2.0.0.1\n",
               m_cli.Output());

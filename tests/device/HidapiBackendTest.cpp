@@ -76,11 +76,13 @@ protected:
     void SetUp() override { g_stub = &m_stub; }
     void TearDown() override { g_stub = nullptr; }
 
-    void AddDevice(const std::string& path, unsigned short vendor, unsigned short product)
+    void AddDevice(const std::string& path, unsigned short vendor, unsigned short product,
+                   const wchar_t* serial = nullptr)
     {
         hid_device_info info{};
         info.vendor_id = vendor;
         info.product_id = product;
+        info.serial_number = const_cast<wchar_t*>(serial);
         m_stub.devices.push_back(info);
         m_stub.paths.push_back(path);
     }
@@ -91,13 +93,18 @@ protected:
 
 TEST_F(HidapiBackendTest, FindKeepsOrderSkipsOtherIdsAndFreesTheList)
 {
-    AddDevice("/dev/hidraw0", 0x0483, 0xE75E);
+    AddDevice("/dev/hidraw0", 0x0483, 0xE75E, L"VP-0001");
     AddDevice("/dev/hidraw1", 0x0483, 0x1111);
     AddDevice("/dev/hidraw2", 0x0483, 0xE75E);
+    AddDevice("/dev/hidraw3", 0x0483, 0xE75E, L"Z\u00FC\u20AC");
     const auto found = m_backend.Find(0x0483, 0xE75E);
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].path, "/dev/hidraw0");
     EXPECT_EQ(found[1].path, "/dev/hidraw2");
+    // Serial numbers come as UTF-8; a box without one has an empty text.
+    EXPECT_EQ(found[0].serialNumber, "VP-0001");
+    EXPECT_EQ(found[1].serialNumber, "");
+    EXPECT_EQ(found[2].serialNumber, "Z\xC3\xBC\xE2\x82\xAC");
     EXPECT_TRUE(m_stub.freed);
     EXPECT_TRUE(m_backend.Find(0x0483, 0x2222).empty());
 }
