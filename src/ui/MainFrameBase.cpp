@@ -341,6 +341,7 @@ void MainFrameBase::CreateSettingsPage()
     column->Add(CreateOperationSettingsGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateProgramTimesGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateSpecifiedProgramGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
+    column->Add(CreateTraceLogGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     m_panelSettings->SetSizer(column);
     m_panelSettings->Layout();
     column->Fit(m_panelSettings);
@@ -434,6 +435,17 @@ wxSizer* MainFrameBase::CreateSpecifiedProgramGroup(wxWindow* page)
 
     m_checkBoxSpecifiedIncrease = NewCheckBox(box, _("Increase"), "m_checkBoxSpecifiedIncrease");
     group->Add(m_checkBoxSpecifiedIncrease, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return group;
+}
+
+wxSizer* MainFrameBase::CreateTraceLogGroup(wxWindow* page)
+{
+    wxStaticBoxSizer* group = NewGroup(page, wxHORIZONTAL);
+    wxWindow* box = group->GetStaticBox();
+
+    m_checkBoxLogOperations = NewCheckBox(box, _("Log operations"), "m_checkBoxLogOperations");
+    m_checkBoxLogOperations->SetValue(true);
+    group->Add(m_checkBoxLogOperations, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     return group;
 }
 
@@ -626,6 +638,7 @@ void MainFrameBase::ConnectHandlers(bool connect)
     Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT, &F::OnSpecifiedDataText);
     Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT_ENTER, &F::OnSpecifiedDataEnter);
     Wire(connect, m_checkBoxSpecifiedIncrease, wxEVT_CHECKBOX, &F::OnSpecifiedIncreaseChecked);
+    Wire(connect, m_checkBoxLogOperations, wxEVT_CHECKBOX, &F::OnLogOperationsChecked);
     Wire(connect, m_notebookData, wxEVT_NOTEBOOK_PAGE_CHANGED, &F::OnDataPageChanged);
     Wire(connect, m_comboBoxFlashFile, wxEVT_COMBOBOX, &F::OnFlashFileSelected);
     Wire(connect, m_comboBoxFlashFile, wxEVT_TEXT_ENTER, &F::OnFlashFileEnter);
