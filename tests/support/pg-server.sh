@@ -2,9 +2,12 @@
 # A throw-away PostgreSQL server for the tests, listening only on a Unix socket
 # in DIR (no TCP port), with trust login for the one user "velk".
 #
-#   pg-server.sh start DIR   makes a fresh cluster in DIR/data and starts it;
+#   pg-server.sh start DIR [--durable]
+#                            makes a fresh cluster in DIR/data and starts it;
 #                            DIR/url then holds the address of its "postgres"
-#                            database (postgresql:///postgres?host=...&user=velk)
+#                            database (postgresql:///postgres?host=...&user=velk);
+#                            --durable flushes every commit to disk, as a real
+#                            server does (benchmarks)
 #   pg-server.sh stop DIR    stops it (fast: open connections are dropped)
 #   pg-server.sh restart DIR starts the existing cluster again
 #
@@ -15,13 +18,18 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start|stop|restart DIR" >&2
+    echo "usage: $0 start DIR [--durable] | stop DIR | restart DIR" >&2
     exit 2
 }
 
-[ $# -eq 2 ] || usage
+[ $# -eq 2 ] || [ $# -eq 3 ] || usage
 action=$1
 dir=$2
+fsync=off
+if [ $# -eq 3 ]; then
+    [ "$3" = --durable ] || usage
+    fsync=on
+fi
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
@@ -68,6 +76,7 @@ start_fresh() {
         cat "$dir/initdb.log" >&2
         exit 1
     }
+    echo "$fsync" >"$dir/fsync"
     start_server "$home"
     echo "postgresql:///postgres?host=$home&user=velk" >"$dir/url"
     cat "$dir/url"
@@ -76,12 +85,13 @@ start_fresh() {
 start_server() {
     home=$1
     # Only the socket in the cluster's own folder: nothing on the network, and
-    # no clash with another server on the machine. A throw-away cluster skips
-    # flushing to disk: a stopped server still writes everything out, and
-    # only a machine crash, which no test makes, would need the flushes.
+    # no clash with another server on the machine. Unless --durable, the
+    # throw-away cluster skips flushing to disk: a stopped server still writes
+    # everything out, and only a machine crash, which no test makes, would
+    # need the flushes.
     as_server "$bindir/pg_ctl" --pgdata="$home/data" --wait --timeout=60 \
         --log="$home/server.log" \
-        -o "-c listen_addresses='' -c unix_socket_directories='$home' -c max_connections=50 -c fsync=off" \
+        -o "-c listen_addresses='' -c unix_socket_directories='$home' -c max_connections=50 -c fsync=$fsync" \
         start >/dev/null || {
         cat "$home/server.log" >&2
         exit 1
@@ -93,6 +103,7 @@ start)
     start_fresh
     ;;
 restart)
+    fsync=$(cat "$dir/fsync" 2>/dev/null || echo off)
     start_server "$(server_dir)"
     ;;
 stop)

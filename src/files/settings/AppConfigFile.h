@@ -21,6 +21,9 @@ public:
     static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
     static constexpr const char* kUpdatePublicKeyKey = "/Update/PublicKey";
     static constexpr const char* kUpdateCaBundleKey = "/Update/CaBundle";
+    // The traceability log the command line uses when --log-db does not name
+    // one: a postgresql:// address a line shares, or a file path.
+    static constexpr const char* kLogDatabaseKey = "/Log/Database";
     // Yes ("1", "true") lets the update check use a plain http server on
     // another machine.
     static constexpr const char* kUpdateAllowPlainHttpKey = "/Update/AllowPlainHttp";
