@@ -19,7 +19,7 @@ fi
 work=$(mktemp -d /tmp/velk-trace-bench.XXXXXX)
 server="$work/server"
 cleanup() {
-    "$root/tests/support/pg-server.sh" stop "$server" >/dev/null 2>&1 || true
+    "$root/tests/support/pg-server.sh" remove "$server" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM

@@ -30,4 +30,3 @@ private:
     std::string m_program;
     pid_t m_pid = -1;
 };
-

@@ -10,6 +10,7 @@
 #                            server does (benchmarks)
 #   pg-server.sh stop DIR    stops it (fast: open connections are dropped)
 #   pg-server.sh restart DIR starts the existing cluster again
+#   pg-server.sh remove DIR  stops it and removes the cluster and DIR
 #
 # initdb refuses to run as root, so as root the server runs as "nobody": DIR is
 # handed to that user, or, when nobody cannot reach DIR (a folder under a
@@ -18,7 +19,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start DIR [--durable] | stop DIR | restart DIR" >&2
+    echo "usage: $0 start DIR [--durable] | stop DIR | restart DIR | remove DIR" >&2
     exit 2
 }
 
@@ -111,6 +112,11 @@ stop)
     if [ -f "$home/data/postmaster.pid" ]; then
         as_server "$bindir/pg_ctl" --pgdata="$home/data" --wait --timeout=60 --mode=fast stop >/dev/null
     fi
+    ;;
+remove)
+    "$0" stop "$dir"
+    [ ! -L "$dir/server" ] || rm -rf "$(readlink "$dir/server")"
+    rm -rf "$dir"
     ;;
 *)
     usage

@@ -103,7 +103,7 @@ TEST(PostgresTraceStore, AStationThatLosesTheServerStopsAndLosesNothingItConfirm
         ~StopServer()
         {
             int ignored = 0;
-            RunCommand(std::string(VELK_PG_SERVER) + " stop " + Quoted(dir), ignored);
+            RunCommand(std::string(VELK_PG_SERVER) + " remove " + Quoted(dir), ignored);
         }
     } stopAtEnd{serverDir};
     const std::string db = FreshPgDatabase(PgTestServerAddress(serverDir), "velk_station");
