@@ -91,6 +91,7 @@ Enable=启用
 Address=地址
 Data=数据
 Increase=递增
+Log operations=记录操作日志
 
 [MemoryOperateDlg]
 Memory Unit=存储单元

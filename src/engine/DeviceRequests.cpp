@@ -4,20 +4,28 @@
 
 namespace {
 
-// Closes the device link when a request's Execute ends, however it ends.
+// Closes the device link when a request's Execute ends, however it ends, and
+// notes how long the request ran.
 class DeviceSession {
 public:
-    explicit DeviceSession(ProgramManager* owner) : m_owner(owner) {}
+    DeviceSession(ProgramManager* owner, OperationState& state)
+        : m_owner(owner), m_state(state), m_started(std::chrono::steady_clock::now())
+    {
+    }
     ~DeviceSession()
     {
         if (m_owner)
             m_owner->EndDeviceSession();
+        m_state.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     }
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
 private:
     ProgramManager* m_owner;
+    OperationState& m_state;
+    const std::chrono::steady_clock::time_point m_started;
 };
 
 } // namespace
@@ -33,7 +41,7 @@ void ConnectRequest::Execute()
         m_result = false;
         return;
     }
-    DeviceSession session(m_owner);
+    DeviceSession session(m_owner, m_state);
     m_result = m_owner->ConnectKnownTarget(m_state);
 }
 
@@ -61,7 +69,7 @@ void GuardedRequest::Execute()
         m_result = false;
         return;
     }
-    DeviceSession session(m_owner);
+    DeviceSession session(m_owner, m_state);
     bool connected = m_owner->Connect(m_state);
     for (int run = 1; connected && run < ConnectionSequences(); ++run)
         connected = m_owner->Connect(m_state);

@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct OperationState {
     std::vector<wxString> chosenSectors;
     // The target identifier known when the request was posted.
     wxString knownTargetId;
+    // The operation's name for its record ("program"), and how long its
+    // request ran on the worker.
+    const char* operation = "";
+    double seconds = 0;
 
     // The request's report: cleared or headed by each operation, then appended to.
     wxString message;

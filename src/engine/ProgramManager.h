@@ -2,6 +2,7 @@
 
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
+#include "OperationRecorder.h"
 #include "OperationState.h"
 #include "OperationStop.h"
 #include "ReadBackState.h"
@@ -76,6 +77,9 @@ public:
     // The window the engine reports to; null detaches it.
     void SetWindow(IEngineWindow* window);
     IEngineWindow* GetWindow() const { return m_window; }
+    // Told of every device operation's end (the traceability log); null
+    // tells nobody. The recorder outlives its use here.
+    void SetOperationRecorder(IOperationRecorder* recorder) { m_recorder = recorder; }
 
     // ---- GUI thread: the job -------------------------------------------------
     ProgramConfigRecord& Config() { return m_config; }
@@ -121,7 +125,8 @@ public:
     // Discards the requests of a queue not yet taken by its worker.
     void ClearQueue(WorkerQueue queue);
     // A snapshot of the job for a request being posted.
-    OperationState Snapshot() const;
+    // The job as a request takes it; `operation` names the request's record.
+    OperationState Snapshot(const char* operation = "") const;
 
     // ---- Pulse ---------------------------------------------------------------
     void StartProgressPulse(int intervalMs);
@@ -182,6 +187,10 @@ public:
     // ---- GUI thread: completions ---------------------------------------------
     void OnConnectDone(bool ok, const OperationState& state);
     void OnOperationDone(bool ok, const OperationState& state);
+    // Hands a device operation's end to the recorder; `message` in place of
+    // the state's when the completion reports its own text.
+    void RecordCompletion(bool ok, const OperationState& state,
+                          const wxString& message = wxString());
     void OnGuardFailed(const OperationState& state);
     // `path` becomes the configuration's path only when the load succeeded.
     void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,
@@ -378,6 +387,7 @@ private:
     std::atomic<bool> m_firmwareTransferRunning{false};
 
     IEngineWindow* m_window = nullptr;
+    IOperationRecorder* m_recorder = nullptr;
     std::atomic<bool> m_stopping{false};
     // Shared with the requests, which may outlive the manager's members in a
     // completion still pending when the manager goes.

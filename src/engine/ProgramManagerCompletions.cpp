@@ -18,9 +18,10 @@ constexpr int kFlashFilePulseMs = 400;
 
 // ---- Start operations -------------------------------------------------------------
 
-OperationState ProgramManager::Snapshot() const
+OperationState ProgramManager::Snapshot(const char* operation) const
 {
     OperationState state;
+    state.operation = operation;
     state.job = m_config;
     state.chosenSectors = m_chosenSectors;
     state.knownTargetId = m_targetId;
@@ -29,27 +30,27 @@ OperationState ProgramManager::Snapshot() const
 
 void ProgramManager::StartConnect()
 {
-    Post(WorkerQueue::Program, kDevicePulseMs, new ConnectRequest(this, Snapshot()));
+    Post(WorkerQueue::Program, kDevicePulseMs, new ConnectRequest(this, Snapshot("connect")));
 }
 
 void ProgramManager::StartBlankCheck()
 {
-    Post(WorkerQueue::Program, kDevicePulseMs, new BlankCheckRequset(this, Snapshot()));
+    Post(WorkerQueue::Program, kDevicePulseMs, new BlankCheckRequset(this, Snapshot("blank")));
 }
 
 void ProgramManager::StartErase()
 {
-    Post(WorkerQueue::Program, kDevicePulseMs, new EraseRequest(this, Snapshot()));
+    Post(WorkerQueue::Program, kDevicePulseMs, new EraseRequest(this, Snapshot("erase")));
 }
 
 void ProgramManager::StartProgram()
 {
-    Post(WorkerQueue::Program, kDevicePulseMs, new ProgramRequest(this, Snapshot()));
+    Post(WorkerQueue::Program, kDevicePulseMs, new ProgramRequest(this, Snapshot("program")));
 }
 
 void ProgramManager::StartVerify()
 {
-    Post(WorkerQueue::Program, kDevicePulseMs, new VerifyRequest(this, Snapshot()));
+    Post(WorkerQueue::Program, kDevicePulseMs, new VerifyRequest(this, Snapshot("verify")));
 }
 
 void ProgramManager::StartLoadProgramConfig(const wxString& path)
@@ -124,6 +125,7 @@ void ProgramManager::OnConnectDone(bool ok, const OperationState& state)
         ShowConnectedDevice(m_targetId);
         if (m_window)
             m_window->ShowEepromAreas(m_targetId);
+        RecordCompletion(true, state, text);
         return;
     }
     Report(false, state.message);
@@ -131,6 +133,7 @@ void ProgramManager::OnConnectDone(bool ok, const OperationState& state)
         m_window->SetStatus(1, "Device: ", false);
         m_window->SetStatus(0, "Disconnected.", false);
     }
+    RecordCompletion(false, state);
     // Operations queued behind a failed connection must not run against an
     // absent target.
     ClearQueue(WorkerQueue::Program);
@@ -143,6 +146,28 @@ void ProgramManager::OnOperationDone(bool ok, const OperationState& state)
     if (m_window)
         m_window->ShowOperationTotals(state.progress.totals);
     ReportAreas(ok, state);
+    const bool badVerdict =
+        std::any_of(state.areas.begin(), state.areas.end(),
+                    [](const OperationState::AreaReport& area) { return area.failed; });
+    RecordCompletion(ok && !badVerdict, state);
+}
+
+void ProgramManager::RecordCompletion(bool ok, const OperationState& state, const wxString& message)
+{
+    // Only the device operations started by name are records; read-backs and
+    // the like that share the completion have none.
+    if (!m_recorder || *state.operation == '\0')
+        return;
+    CompletedOperation done;
+    done.operation = state.operation;
+    done.ok = ok;
+    done.message = (message.empty() ? state.message : message).utf8_string();
+    done.seconds = state.seconds;
+    done.targetId = (state.connectedTargetId ? *state.connectedTargetId : m_targetId).utf8_string();
+    done.device = state.job.MemoryDeviceName;
+    done.jobFile = m_configPath.utf8_string();
+    done.flashFile = state.job.TargetFile;
+    m_recorder->OnOperationCompleted(done);
 }
 
 void ProgramManager::ReportAreas(bool ok, const OperationState& state)

@@ -86,6 +86,7 @@ const LanguageTextRow kRows[] = {
     {308, "/SettingsPage", "Address"},
     {309, "/SettingsPage", "Data"},
     {310, "/SettingsPage", "Increase"},
+    {311, "/SettingsPage", "Log operations"},
 
     {400, "/MemoryOperateDlg", "Memory Unit"},
     {401, "/MemoryOperateDlg", "Address"},

@@ -48,6 +48,7 @@ const NamedText kSettingsControls[] = {
     {"m_checkBoxEncrypt", 306},
     {"m_checkBoxSpecifiedEnable", 307},
     {"m_checkBoxSpecifiedIncrease", 310},
+    {"m_checkBoxLogOperations", 311},
 };
 
 const NamedText kDataButtons[] = {

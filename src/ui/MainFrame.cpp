@@ -4,6 +4,7 @@
 #include "OutputManager.h"
 #include "ProgramManager.h"
 #include "StatusBarProgress.h"
+#include "WindowTraceRecorder.h"
 
 #include <wx/filefn.h>
 #include <wx/icon.h>
@@ -84,12 +85,14 @@ MainFrame::MainFrame()
     LoadDeviceNames();
     LoadConfigNames();
     LoadAppSettings();
+    LoadTraceLogSetting();
     Layout();
 }
 
 MainFrame::~MainFrame()
 {
     SaveLanguageSetting();
+    AttachTraceRecorder(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
     s_closed = true;
@@ -218,8 +221,10 @@ void MainFrame::OnEepromPageContextMenu(wxContextMenuEvent& event)
 ProgramManager& MainFrame::Manager()
 {
     ProgramManager& manager = ProgramManager::Instance();
-    if (manager.GetWindow() != this)
+    if (manager.GetWindow() != this) {
         manager.SetWindow(this);
+        manager.SetOperationRecorder(m_traceRecorder.get());
+    }
     return manager;
 }
 

@@ -12,14 +12,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class wxAboutDialogInfo;
 
+class IOperationRecorder;
 class ProgramManager;
 class RowGridTable;
 class StatusBarProgress;
 class UpdateManager;
+class WindowTraceRecorder;
 struct UpdateOutcome;
 
 // The application's one window. It is the engine's window: completions and the
@@ -36,6 +39,8 @@ public:
     // The one main window, created on the first call. Once it has been closed
     // this returns null: a closed window is never made again.
     static MainFrame* Instance();
+    // The window if it is open now; never makes one.
+    static MainFrame* Existing() { return s_closed ? nullptr : s_instance; }
 
     // The application's name, kept for the title and the update.
     void SetAppName(const wxString& name) { m_appName = name; }
@@ -311,6 +316,20 @@ private:
 
     static MainFrame* s_instance;
     static bool s_closed;
+
+    // The traceability log of the window's operations (MainFrameTraceLog.cpp).
+public:
+    // Where the log is: empty for the user's data folder (tests name another).
+    void SetTraceLocation(const std::string& location);
+    WindowTraceRecorder* TraceRecorder() const { return m_traceRecorder.get(); }
+
+private:
+    void LoadTraceLogSetting();
+    void ApplyLogOperations(bool on);
+    void AttachTraceRecorder(IOperationRecorder* recorder);
+    void OnLogOperationsChecked(wxCommandEvent& event) override;
+    std::string m_traceLocation;
+    std::unique_ptr<WindowTraceRecorder> m_traceRecorder;
 
     wxToolBar* m_toolBar = nullptr;
     MessageBoxFunction m_messageBox;

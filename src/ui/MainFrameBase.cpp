@@ -337,6 +337,7 @@ void MainFrameBase::CreateSettingsPage()
     column->Add(CreateOperationSettingsGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateProgramTimesGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateSpecifiedProgramGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
+    column->Add(CreateTraceLogGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     m_panelSettings->SetSizer(column);
     m_panelSettings->Layout();
     column->Fit(m_panelSettings);
@@ -430,6 +431,17 @@ wxSizer* MainFrameBase::CreateSpecifiedProgramGroup(wxWindow* page)
 
     m_checkBoxSpecifiedIncrease = NewCheckBox(box, _("Increase"), "m_checkBoxSpecifiedIncrease");
     group->Add(m_checkBoxSpecifiedIncrease, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    return group;
+}
+
+wxSizer* MainFrameBase::CreateTraceLogGroup(wxWindow* page)
+{
+    wxStaticBoxSizer* group = NewGroup(page, wxHORIZONTAL);
+    wxWindow* box = group->GetStaticBox();
+
+    m_checkBoxLogOperations = NewCheckBox(box, _("Log operations"), "m_checkBoxLogOperations");
+    m_checkBoxLogOperations->SetValue(true);
+    group->Add(m_checkBoxLogOperations, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     return group;
 }
 
@@ -622,6 +634,7 @@ void MainFrameBase::ConnectHandlers(bool connect)
     Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT, &F::OnSpecifiedDataText);
     Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT_ENTER, &F::OnSpecifiedDataEnter);
     Wire(connect, m_checkBoxSpecifiedIncrease, wxEVT_CHECKBOX, &F::OnSpecifiedIncreaseChecked);
+    Wire(connect, m_checkBoxLogOperations, wxEVT_CHECKBOX, &F::OnLogOperationsChecked);
     Wire(connect, m_notebookData, wxEVT_NOTEBOOK_PAGE_CHANGED, &F::OnDataPageChanged);
     Wire(connect, m_comboBoxFlashFile, wxEVT_COMBOBOX, &F::OnFlashFileSelected);
     Wire(connect, m_comboBoxFlashFile, wxEVT_TEXT_ENTER, &F::OnFlashFileEnter);

@@ -103,6 +103,7 @@ protected:
     wxStaticText* m_staticTextSpecifiedData;
     wxTextCtrl* m_textCtrlSpecifiedData;
     wxCheckBox* m_checkBoxSpecifiedIncrease;
+    wxCheckBox* m_checkBoxLogOperations;
 
     // Data page
     wxPanel* m_panelData;
@@ -169,6 +170,7 @@ protected:
     virtual void OnSpecifiedDataText(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSpecifiedDataEnter(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSpecifiedIncreaseChecked(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnLogOperationsChecked(wxCommandEvent& event) { event.Skip(); }
     virtual void OnDataPageChanged(wxNotebookEvent& event) { event.Skip(); }
     virtual void OnFlashFileSelected(wxCommandEvent& event) { event.Skip(); }
     virtual void OnFlashFileEnter(wxCommandEvent& event) { event.Skip(); }
@@ -215,6 +217,7 @@ private:
     wxSizer* CreateOperationSettingsGroup(wxWindow* page);
     wxSizer* CreateProgramTimesGroup(wxWindow* page);
     wxSizer* CreateSpecifiedProgramGroup(wxWindow* page);
+    wxSizer* CreateTraceLogGroup(wxWindow* page);
 
     void CreateDataPage();
     void CreateFlashPage();

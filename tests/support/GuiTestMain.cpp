@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     // Window geometry and other per-user state go to the scratch home.
     std::filesystem::create_directories(scratch / "home");
     setenv("HOME", (scratch / "home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME"); // the traceability log goes there too
     // The application runs on a scratch copy of the staged installation.
     std::filesystem::create_directories(scratch / "install" / "app");
     std::filesystem::copy(VELK_STAGE_APP_DIR, scratch / "install" / "app",

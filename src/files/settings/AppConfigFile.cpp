@@ -7,6 +7,13 @@ AppConfigFile::AppConfigFile(const wxString& path)
       m_updateServer(ReadText(kUpdateServerKey)), m_updatePublicKey(ReadText(kUpdatePublicKeyKey)),
       m_updateCaBundle(ReadText(kUpdateCaBundleKey))
 {
+    m_logOperations = ReadText(kLogOperationsKey).Trim().Trim(false) != "0";
+}
+
+bool AppConfigFile::SetLogOperations(bool on)
+{
+    m_logOperations = on;
+    return WriteTextToFile(kLogOperationsKey, on ? "1" : "0");
 }
 
 bool AppConfigFile::Save()

@@ -16,6 +16,9 @@ public:
     static constexpr const char* kAppTitleKey = "/AppSettings/AppTitle";
     static constexpr const char* kVersionKey = "/AppSettings/Version";
     static constexpr const char* kFirmwareVersionKey = "/AppSettings/fw_Version";
+    // Whether the window records its operations in the traceability log:
+    // "0" turns it off; anything else, a missing key included, keeps it on.
+    static constexpr const char* kLogOperationsKey = "/AppSettings/LogOperations";
     // Where updates come from and how they are trusted; read by the update
     // check, never written by the program.
     static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
@@ -42,6 +45,11 @@ public:
     bool IsChineseSelected() const;
     void SetLanguage(const wxString& language);
 
+    bool GetLogOperations() const { return m_logOperations; }
+    // Sets the choice and puts it into the file on disk at once, as Save
+    // does the language; false when the file could not be written.
+    bool SetLogOperations(bool on);
+
     wxString GetProgramConfig() const { return m_programConfig; }
     wxString GetAppTitle() const { return m_appTitle; }
     wxString GetVersion() const { return m_version; }
@@ -58,6 +66,8 @@ private:
     // sets it at exit while an update check may read the others).
     mutable std::mutex m_languageMutex;
     wxString m_language;
+    // Read and set on the GUI thread only.
+    bool m_logOperations = true;
     const wxString m_programConfig;
     const wxString m_appTitle;
     const wxString m_version;
