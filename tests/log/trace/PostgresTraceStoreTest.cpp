@@ -155,6 +155,63 @@ TEST(PostgresTraceStore, AStationThatLosesTheServerStopsAndLosesNothingItConfirm
     EXPECT_GT(next, done.back());
 }
 
+// A station killed mid-run: every chip it reported as done is on the server
+// whole, and only the chip in hand can have a number without a result.
+TEST(PostgresTraceStore, AKilledStationLosesNothingItReportedAsDone)
+{
+    const std::string db = FreshPgDatabase("velk_killed");
+    ASSERT_FALSE(db.empty());
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl(VELK_STATION_CHILD, VELK_STATION_CHILD, db.c_str(), "100000", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    FILE* station = fdopen(pipeEnds[0], "r");
+    std::vector<uint64_t> done;
+    char line[256];
+    while (done.size() < 50 && std::fgets(line, sizeof line, station) != nullptr)
+        done.push_back(NumbersIn(line).at(0));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    while (std::fgets(line, sizeof line, station) != nullptr)
+        done.push_back(NumbersIn(line).at(0));
+    std::fclose(station);
+    ASSERT_GE(done.size(), 50u);
+
+    std::unique_ptr<TraceStore> store = OpenOrFail(db);
+    ASSERT_TRUE(store);
+    std::string error;
+    std::vector<SerialEntry> serials;
+    std::vector<TraceRecord> records;
+    ASSERT_TRUE(store->QuerySerials(TraceFilter{}, serials, error)) << error;
+    ASSERT_TRUE(store->Query(TraceFilter{}, records, error)) << error;
+    std::set<uint64_t> succeeded;
+    int withoutResult = 0;
+    for (const SerialEntry& serial : serials) {
+        if (serial.state == SerialState::Succeeded)
+            succeeded.insert(serial.number);
+        else
+            ++withoutResult;
+    }
+    std::set<uint64_t> recorded;
+    for (const TraceRecord& record : records)
+        recorded.insert(*record.serialNumber);
+    for (const uint64_t number : done) {
+        EXPECT_EQ(succeeded.count(number), 1u) << number;
+        EXPECT_EQ(recorded.count(number), 1u) << number;
+    }
+    EXPECT_LE(withoutResult, 1) << "only the chip in hand may lack its result";
+}
+
 // The same calls on a file and on a server give the same answers, keys
 // included.
 TEST(PostgresTraceStore, AnswersAsTheFileDoes)
