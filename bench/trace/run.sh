@@ -26,6 +26,7 @@ cli="$build_dir/bin"/velkprog-cli
     @empty "$cli" --log-db "$work/empty.db" log --serial 765432 --format json >"$work/runs"
 
 row=$(compare_row "$work/runs" large empty "log --serial of 1,000,000 records (ms)" "-")
-# The goal is the time itself: ours, the second field, within 50 ms.
-print_rows "$(printf '%s\n' "$row" | awk -F, -v OFS=, '{ $7 = "ours<=50ms"; $8 = $2 <= 50 ? "yes" : "no"; print }')
+# The goal is the time itself: ours within 50 ms. Fields are counted from the
+# right, as the figure holds commas.
+print_rows "$(printf '%s\n' "$row" | awk -F, -v OFS=, '{ $(NF - 1) = "ours<=50ms"; $NF = $(NF - 5) <= 50 ? "yes" : "no"; print }')
 "

@@ -4,6 +4,7 @@
 #include "CliProcess.h"
 #include "ImageDigest.h"
 #include "ScratchFolder.h"
+#include "TraceStore.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -166,4 +167,58 @@ TEST_F(CliTraceTest, NoLogRecordsNothing)
         0, m_cli.Run(Fast({"--no-log", "program", "--device", "QZ8N16", "--flash", FlashImage()})))
         << m_cli.Errors();
     EXPECT_FALSE(std::ifstream(DefaultLog()).good());
+}
+
+TEST_F(CliTraceTest, LogAnswersByBoxAndSerialAndShowsSpentNumbers)
+{
+    const std::string db = PathOf("line.db");
+    {
+        std::string error;
+        std::unique_ptr<TraceStore> store = OpenTraceStore(db, error);
+        ASSERT_TRUE(store) << error;
+        for (const char* box : {"BOX-A", "BOX-B"}) {
+            uint64_t serial = 0;
+            ASSERT_TRUE(store->AllocateSerial({500, 1}, {"line-1", box}, serial, error)) << error;
+            TraceRecord record;
+            record.time = "2026-12-18T05:00:00.000Z";
+            record.boxSerial = box;
+            record.operation = "program";
+            record.ok = true;
+            record.serialNumber = serial;
+            ASSERT_TRUE(store->Append(record, error)) << error;
+            ASSERT_TRUE(store->FinishSerial(serial, true, "", error)) << error;
+        }
+        // Taken by a run that never told its result.
+        uint64_t lost = 0;
+        ASSERT_TRUE(store->AllocateSerial({500, 1}, {"line-1", "BOX-A"}, lost, error)) << error;
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> filter;
+        std::vector<std::string> boxes; // of the records, in order
+        std::vector<uint64_t> serials;  // the numbers listed
+    };
+    const Case cases[] = {
+        {"everything", {}, {"BOX-A", "BOX-B"}, {500, 501, 502}},
+        {"one box", {"--box", "BOX-A"}, {"BOX-A"}, {500, 502}},
+        {"one serial number", {"--serial", "501"}, {"BOX-B"}, {501}},
+        {"a number never given", {"--serial", "9"}, {}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<std::string> arguments = {"--log-db", db, "log", "--format", "json"};
+        arguments.insert(arguments.end(), test.filter.begin(), test.filter.end());
+        ASSERT_EQ(0, m_cli.Run(arguments)) << m_cli.Errors();
+        const Json::Value answer = ParseJson(m_cli.Output());
+        std::vector<std::string> boxes;
+        for (const Json::Value& record : answer["records"])
+            boxes.push_back(record["box"].asString());
+        EXPECT_EQ(boxes, test.boxes);
+        std::vector<uint64_t> serials;
+        for (const Json::Value& serial : answer["serials"])
+            serials.push_back(serial["serial"].asUInt64());
+        EXPECT_EQ(serials, test.serials);
+    }
+    ASSERT_EQ(0, m_cli.Run({"--log-db", db, "log", "--serial", "502"}));
+    EXPECT_NE(std::string::npos, m_cli.Output().find("502     spent, no result")) << m_cli.Output();
 }

@@ -23,11 +23,11 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsNinetyFourNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsNinetyFiveNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
-    ASSERT_EQ(count, 94u);
+    ASSERT_EQ(count, 95u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);

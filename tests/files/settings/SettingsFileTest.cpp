@@ -298,4 +298,37 @@ TEST(AppConfigFile, SaveIntoAnUnwritablePlaceStillAnswersTrue)
     EXPECT_TRUE(settings.Save());
 }
 
+// The window's "Log operations" choice: on unless the file says "0", and
+// written into the file the moment it changes, every other line kept.
+TEST(AppConfigFile, LogOperationsIsOnUnlessTurnedOffAndIsWrittenAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        bool on;
+    };
+    const Case cases[] = {
+        {"no file", "", true},
+        {"no key", "[AppSettings]\nLanguage=en\n", true},
+        {"turned off", "[AppSettings]\nLogOperations = 0\n", false},
+        {"turned on", "[AppSettings]\nLogOperations=1\n", true},
+        {"anything else", "[AppSettings]\nLogOperations=no idea\n", true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const wxString path =
+            row.file.empty() ? scratch.PathOf("app.prog") : scratch.Write("app.prog", row.file);
+        EXPECT_EQ(AppConfigFile(path).GetLogOperations(), row.on);
+    }
+    ScratchFolder scratch;
+    const wxString path = scratch.Write("app.prog", "[AppSettings]\nLanguage=ch\n");
+    AppConfigFile settings(path);
+    EXPECT_TRUE(settings.SetLogOperations(false));
+    EXPECT_FALSE(settings.GetLogOperations());
+    EXPECT_EQ(scratch.Read("app.prog"), "[AppSettings]\nLanguage=ch\nLogOperations=0\n");
+    EXPECT_TRUE(settings.SetLogOperations(true));
+    EXPECT_TRUE(AppConfigFile(path).GetLogOperations());
+}
+
 } // namespace
