@@ -4,6 +4,7 @@
 #include "settings/AppInitFile.h"
 
 #include <mutex>
+#include <string>
 
 // The installation's settings, "app/app.prog": the interface language, the
 // window title and the versions of the application and of the firmware the
@@ -60,6 +61,10 @@ public:
     wxString GetUpdatePublicKey() const { return m_updatePublicKey; }
     // The certificate authorities trusted for https; empty: the system's.
     wxString GetUpdateCaBundle() const { return m_updateCaBundle; }
+    // The traceability log the installation names ([Log] Database), in
+    // UTF-8: a postgresql:// address or an absolute path as written, a
+    // relative path from this file's folder; empty when none is named.
+    std::string GetLogDatabase() const;
 
 private:
     // The language is the one text that changes during the run (the window
