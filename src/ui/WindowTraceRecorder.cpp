@@ -1,6 +1,5 @@
 #include "WindowTraceRecorder.h"
 
-#include "ImageDigest.h"
 #include "TraceLocation.h"
 #include "TraceTime.h"
 
@@ -17,8 +16,7 @@ std::unique_ptr<WindowTraceRecorder> WindowTraceRecorder::Open(const std::string
 
 WindowTraceRecorder::WindowTraceRecorder(std::unique_ptr<TraceStore> store,
                                          FailureReport reportFailure)
-    : m_station(DefaultStationName()), m_reportFailure(reportFailure),
-      m_writer(std::move(store), std::move(reportFailure))
+    : m_station(DefaultStationName()), m_writer(std::move(store), std::move(reportFailure))
 {
 }
 
@@ -34,19 +32,13 @@ void WindowTraceRecorder::OnOperationCompleted(const CompletedOperation& operati
     record.ok = operation.ok;
     record.message = operation.message;
     record.durationSeconds = operation.seconds;
-    // The files as they are now: the digest says which image a board got as
-    // long as nobody changed the file between loading and programming.
-    const std::pair<const char*, const std::string*> files[] = {{"Job", &operation.jobFile},
-                                                                {"Flash", &operation.flashFile}};
-    for (const auto& [memory, path] : files) {
-        if (path->empty())
-            continue;
-        std::string digest;
-        std::string error;
-        if (ImageDigest(*path, digest, error))
-            record.images.push_back({memory, *path, digest});
-        else if (m_reportFailure)
-            m_reportFailure(error);
-    }
-    m_writer.Append(std::move(record));
+    // The files as they are when the record is written: the digest says
+    // which image a board got as long as nobody changed the file between
+    // loading and programming.
+    std::vector<TraceLogWriter::FileToDigest> files;
+    if (!operation.jobFile.empty())
+        files.push_back({"Job", operation.jobFile});
+    if (!operation.flashFile.empty())
+        files.push_back({"Flash", operation.flashFile});
+    m_writer.Append(std::move(record), std::move(files));
 }

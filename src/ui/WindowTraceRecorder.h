@@ -29,6 +29,5 @@ private:
     WindowTraceRecorder(std::unique_ptr<TraceStore> store, FailureReport reportFailure);
 
     const std::string m_station;
-    FailureReport m_reportFailure;
     TraceLogWriter m_writer;
 };

@@ -67,8 +67,9 @@ protected:
         std::unique_ptr<TraceStore> store = OpenTraceStore(DefaultTraceLocation(), error);
         EXPECT_TRUE(store) << error;
         std::vector<TraceRecord> records;
-        if (store)
+        if (store) {
             EXPECT_TRUE(store->Query(TraceFilter{}, records, error)) << error;
+        }
         std::vector<TraceRecord> programs;
         for (TraceRecord& record : records)
             if (record.operation == "program")

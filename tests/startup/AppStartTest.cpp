@@ -255,6 +255,7 @@ int main(int argc, char** argv)
     fs::create_directories(g_scratch / "run");
     fs::permissions(g_scratch / "run", fs::perms::owner_all);
     setenv("HOME", (g_scratch / "home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME"); // the traceability log goes there too
     // The lock and socket of the running program go here; a second start
     // inherits this environment.
     setenv("XDG_RUNTIME_DIR", (g_scratch / "run").c_str(), 1);

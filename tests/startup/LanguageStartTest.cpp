@@ -302,6 +302,7 @@ int main(int argc, char** argv)
     const std::filesystem::path scratch(made);
     std::filesystem::create_directories(scratch / "home");
     setenv("HOME", (scratch / "home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME"); // the traceability log goes there too
     std::filesystem::create_directories(scratch / "install" / "app");
     std::filesystem::copy(VELK_STAGE_APP_DIR, scratch / "install" / "app",
                           std::filesystem::copy_options::recursive);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Appends records to a store on a thread of its own, so that whoever reports
 // an operation (the window's completion) never waits for the disk or for
@@ -25,8 +26,17 @@ public:
     TraceLogWriter(const TraceLogWriter&) = delete;
     TraceLogWriter& operator=(const TraceLogWriter&) = delete;
 
-    // Queues the record and returns at once.
-    void Append(TraceRecord record);
+    // A file whose SHA-256 the record is to carry: the memory it is for and
+    // its path. Read on the writer's thread, so the caller never waits for it.
+    struct FileToDigest {
+        std::string memory;
+        std::string path;
+    };
+
+    // Queues the record and returns at once; the files' digests join its
+    // images when it is written (one that cannot be read is told as a
+    // failure, and the record is written without it).
+    void Append(TraceRecord record, std::vector<FileToDigest> files = {});
     // Waits until every record queued so far is written or has failed.
     void Flush();
 
@@ -38,7 +48,11 @@ private:
     // Guards the queue, the count in flight and the stop flag.
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<TraceRecord> m_queue;
+    struct Pending {
+        TraceRecord record;
+        std::vector<FileToDigest> files;
+    };
+    std::deque<Pending> m_queue;
     bool m_writing = false;
     bool m_stopping = false;
     std::thread m_thread;

@@ -23,9 +23,16 @@ TEST(TraceLogWriter, WritesInOrderOffTheCallersThreadAndTellsWhatFailed)
         std::lock_guard<std::mutex> lock(failuresMutex);
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_NE(failures[0].find("too large"), std::string::npos) << failures[0];
-        // What is queued when the writer goes is still written.
-        writer.Append(MakeRecord("2026-12-18T05:00:00.000Z", "BOX-1", 22));
+        // What is queued when the writer goes is still written, with the
+        // digests of its files read on the writer's thread; a file that
+        // cannot be read is told and left out.
+        TraceRecord last = MakeRecord("2026-12-18T05:00:00.000Z", "BOX-1", 22);
+        last.images.clear();
+        writer.Append(std::move(last), {{"Flash", folder.Write("abc.bin", "abc").ToStdString()},
+                                        {"EEPROM", folder.PathOf("gone.bin").ToStdString()}});
     }
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[1].find("gone.bin"), std::string::npos) << failures[1];
     std::unique_ptr<TraceStore> store = OpenOrFail(path);
     ASSERT_TRUE(store);
     std::vector<TraceRecord> records;
@@ -34,4 +41,8 @@ TEST(TraceLogWriter, WritesInOrderOffTheCallersThreadAndTellsWhatFailed)
     ASSERT_EQ(records.size(), 22u);
     for (size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(records[i].serialNumber, i + 1);
+    ASSERT_EQ(records.back().images.size(), 1u);
+    EXPECT_EQ(records.back().images[0].memory, "Flash");
+    EXPECT_EQ(records.back().images[0].sha256,
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
