@@ -10,7 +10,7 @@ tsan_dir=${VELK_TSAN_BUILD_DIR:-"$root/build-tsan"}
 sanitizer_cxx=${VELK_SANITIZER_CXX:-clang++-14}
 
 # The tests every sanitizer build runs, and what they read.
-asan_targets="engine_tests device_tests sim_tests files_tests catalogue_tests update_tests cli_tests velk_stage_data"
+asan_targets="engine_tests device_tests sim_tests files_tests catalogue_tests update_tests cli_tests trace_tests trace_pg_tests velk_stage_data"
 tsan_targets="engine_tests files_tests catalogue_tests velk_stage_data"
 
 # configure_sanitizer_build DIR SANITIZERS [cmake options...]

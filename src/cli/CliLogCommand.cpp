@@ -1,7 +1,7 @@
 #include "CliLogCommand.h"
 
 #include "CliOptions.h"
-#include "TraceLocation.h"
+#include "TraceLocationChoice.h"
 #include "TraceStore.h"
 #include "TraceTime.h"
 
@@ -216,8 +216,7 @@ int RunLogCommand(const CliOptions& options)
     filter.boxSerial = options.logBox;
     filter.serialNumber = options.logSerial;
 
-    const std::string location =
-        options.logDbPath.empty() ? DefaultTraceLocation() : options.logDbPath;
+    const std::string location = ChooseTraceLocation(options);
     if (location.empty())
         return Refuse(
             "no folder for the traceability log (HOME is not set); name it with --log-db PATH");
@@ -230,7 +229,7 @@ int RunLogCommand(const CliOptions& options)
     std::vector<TraceRecord> records;
     std::vector<SerialEntry> serials;
     if (!store->Query(filter, records, error) || !store->QuerySerials(filter, serials, error)) {
-        std::fprintf(stderr, "velkprog-cli: traceability log %s: %s\n", location.c_str(),
+        std::fprintf(stderr, "velkprog-cli: traceability log %s: %s\n", store->Location().c_str(),
                      error.c_str());
         return CliExit::kFailed;
     }

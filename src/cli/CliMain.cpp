@@ -4,6 +4,7 @@
 
 #include "CliLogCommand.h"
 #include "CliOptions.h"
+#include "CliReportCommand.h"
 #include "CliSession.h"
 #include "InterruptWatcher.h"
 
@@ -40,9 +41,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velkprog-cli: %s\nTry velkprog-cli --help.\n", options.error.c_str());
         return CliExit::kUsage;
     }
-    if (options.command == "log")
-        return RunLogCommand(options);
-
     wxApp::SetInstance(new wxAppConsole());
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
@@ -52,7 +50,11 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(ReportAssertion);
     int code = CliExit::kFailed;
-    if (wxTheApp->CallOnInit()) {
+    // The listing commands read the installation's settings, so they come
+    // after the base library has started; they touch no box.
+    if (options.command == "log" || options.command == "report") {
+        code = options.command == "log" ? RunLogCommand(options) : RunReportCommand(options);
+    } else if (wxTheApp->CallOnInit()) {
         CliSession session(options, interrupt);
         code = session.Run();
     }

@@ -13,8 +13,9 @@ constexpr int kMostVirtualBoxes = 64;
 
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
-const char* const kOtherCommands[] = {"list",    "identify", "read",     "read-byte", "write-byte",
-                                      "protect", "clear",    "download", "firmware",  "log"};
+const char* const kOtherCommands[] = {"list",       "identify", "read",  "read-byte",
+                                      "write-byte", "protect",  "clear", "download",
+                                      "firmware",   "log",      "report"};
 
 bool IsCommand(const std::string& word)
 {
@@ -331,7 +332,7 @@ private:
         const std::string& format = m_options.format;
         if (format.empty())
             return true;
-        if (m_options.command == "log") {
+        if (m_options.command == "log" || m_options.command == "report") {
             if (format != "table" && format != "csv" && format != "json")
                 m_options.error = "--format takes table, csv or json, not \"" + format + "\"";
         } else if (format != "hex" && format != "bin" && format != "srec") {
@@ -446,6 +447,12 @@ Commands:
   log                  show the traceability log: every operation recorded, then
                        the serial numbers handed out (--since, --box, --serial
                        choose; --format table, csv or json)
+  report               yield per station, box, device and job from the log:
+                       boards, passed, failed, first-pass yield (--since;
+                       --format table, csv or json). A board is a serial
+                       number; without one, a run of blank, erase, program,
+                       verify, protect on one box. A board passed when its
+                       last operation succeeded, first time when none failed
   Several of blank, erase, program and verify run one after the other:
   velkprog-cli --device QZ8N16 --flash image.hex erase program verify
 
@@ -466,9 +473,11 @@ Global options:
   --virtual-boxes N    N virtual boxes, serial numbers VB0001, VB0002, ... (implies
                        --virtual)
   --virtual-delay MS   the virtual box's time per report (default 1, USB full speed)
-  --log-db PATH        the traceability log every operation is recorded in
-                       (default: $XDG_DATA_HOME/velkprog/trace.db, or
-                       ~/.local/share/velkprog/trace.db)
+  --log-db PATH        the traceability log every operation is recorded in: a
+                       file, or a PostgreSQL server a line shares
+                       (postgresql://USER@HOST/DB); default: app.prog's
+                       [Log] Database, else $XDG_DATA_HOME/velkprog/trace.db
+                       or ~/.local/share/velkprog/trace.db
   --station NAME       the station name the records carry (default: the host name)
   --no-log             record nothing
   --help, -h           this text
@@ -488,11 +497,12 @@ Job options:
                        in place of the whole EEPROM (the EEPROM joins the selection)
   --area AREA          what read reads: flash (default), eeprom, nvr:NAME (an NVR
                        area of the device, such as nvr:NVR0) or options
-  --format FORMAT      the read file's format: hex, bin or srec; log: table, csv or json
+  --format FORMAT      the read file's format: hex, bin or srec; log, report: table,
+                       csv or json
   --address ADDRESS    read-byte, write-byte: the Flash address, hexadecimal
   --value VALUE        write-byte: the byte, hexadecimal (decimal when not hexadecimal)
   --file FILE          firmware: the firmware image
-  --since TIME         log: records from TIME on (UTC: 2026-12-18, 2026-12-18T05:30)
+  --since TIME         log, report: records from TIME on (UTC: 2026-12-18, 2026-12-18T05:30)
   --box SERIAL         log: the records of one programmer box
   --serial NUMBER      log: the records of the chip given this serial number
 

@@ -73,7 +73,7 @@ struct CliOptions {
 
     // firmware: the image to send to the programmer.
     std::string firmwarePath;
-    // log: which records to show (a time as typed, a box, a serial number);
+    // log and report: which records to show (a time as typed, a box, a serial number);
     // its --format is "table" (default), "csv" or "json".
     std::string logSince;
     std::string logBox;

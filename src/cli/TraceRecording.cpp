@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "ImageDigest.h"
 #include "TraceLocation.h"
+#include "TraceLocationChoice.h"
 #include "TraceTime.h"
 
 #include <cstdio>
@@ -18,8 +19,7 @@ bool TraceRecording::Open(const CliOptions& options, std::string& error)
     if (options.noLog) {
         return true;
     }
-    const std::string location =
-        options.logDbPath.empty() ? DefaultTraceLocation() : options.logDbPath;
+    const std::string location = ChooseTraceLocation(options);
     if (location.empty()) {
         error = "no folder for the traceability database (HOME is not set); name one with --log-db "
                 "PATH";

@@ -57,7 +57,14 @@ void MainFrame::ApplyLogOperations(bool on)
     }
     if (m_traceRecorder)
         return;
-    const std::string location = m_traceLocation.empty() ? DefaultTraceLocation() : m_traceLocation;
+    // As for the command line: the installation's [Log] Database, else the
+    // user's own log.
+    const auto settings =
+        AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(APP_CONFIG_FILE, wxString());
+    const std::string configured = settings ? settings->GetLogDatabase() : std::string();
+    const std::string location = !m_traceLocation.empty() ? m_traceLocation
+                                 : !configured.empty()    ? configured
+                                                          : DefaultTraceLocation();
     std::string error;
     m_traceRecorder = WindowTraceRecorder::Open(location, ReportTraceFailure, error);
     if (!m_traceRecorder)

@@ -21,14 +21,17 @@ std::string ReadWhole(const std::string& path)
 
 } // namespace
 
-CliProcess::CliProcess(std::string folder) : m_folder(std::move(folder)) {}
+CliProcess::CliProcess(std::string folder, std::string program)
+    : m_folder(std::move(folder)), m_program(program.empty() ? VELK_CLI_PATH : std::move(program))
+{
+}
 
 bool CliProcess::Start(const std::vector<std::string>& arguments)
 {
     const std::string out = m_folder + "cli.out";
     const std::string err = m_folder + "cli.err";
     std::vector<char*> argv;
-    std::string program = VELK_CLI_PATH;
+    std::string program = m_program;
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies)

@@ -10,8 +10,9 @@
 // each caught in a file.
 class CliProcess {
 public:
-    // `folder` holds the files the output goes to.
-    explicit CliProcess(std::string folder);
+    // `folder` holds the files the output goes to; `program` is the built
+    // velkprog-cli unless another copy is named.
+    explicit CliProcess(std::string folder, std::string program = std::string());
 
     // Starts the program with the arguments; false if it could not start.
     bool Start(const std::vector<std::string>& arguments);
@@ -26,5 +27,6 @@ public:
 
 private:
     std::string m_folder;
+    std::string m_program;
     pid_t m_pid = -1;
 };

@@ -1,5 +1,7 @@
 #include "settings/AppConfigFile.h"
 
+#include <wx/filename.h>
+
 AppConfigFile::AppConfigFile(const wxString& path)
     : AppInitFile(path), AppFile(path), m_language(ReadText(kLanguageKey)),
       m_programConfig(ReadText(kProgramConfigKey)), m_appTitle(ReadText(kAppTitleKey)),
@@ -8,6 +10,15 @@ AppConfigFile::AppConfigFile(const wxString& path)
       m_updateCaBundle(ReadText(kUpdateCaBundleKey))
 {
     m_logOperations = ReadText(kLogOperationsKey).Trim().Trim(false) != "0";
+}
+
+std::string AppConfigFile::GetLogDatabase() const
+{
+    wxString configured = ReadText(kLogDatabaseKey);
+    const std::string location = configured.Trim(true).Trim(false).utf8_string();
+    if (location.empty() || location.find("://") != std::string::npos || location[0] == '/')
+        return location;
+    return wxFileName(GetFileName()).GetPathWithSep().utf8_string() + location;
 }
 
 bool AppConfigFile::SetLogOperations(bool on)

@@ -4,6 +4,7 @@
 #include "settings/AppInitFile.h"
 
 #include <mutex>
+#include <string>
 
 // The installation's settings, "app/app.prog": the interface language, the
 // window title and the versions of the application and of the firmware the
@@ -24,6 +25,9 @@ public:
     static constexpr const char* kUpdateServerKey = "/Update/ServerAddress";
     static constexpr const char* kUpdatePublicKeyKey = "/Update/PublicKey";
     static constexpr const char* kUpdateCaBundleKey = "/Update/CaBundle";
+    // The traceability log the command line uses when --log-db does not name
+    // one: a postgresql:// address a line shares, or a file path.
+    static constexpr const char* kLogDatabaseKey = "/Log/Database";
     // Yes ("1", "true") lets the update check use a plain http server on
     // another machine.
     static constexpr const char* kUpdateAllowPlainHttpKey = "/Update/AllowPlainHttp";
@@ -57,6 +61,10 @@ public:
     wxString GetUpdatePublicKey() const { return m_updatePublicKey; }
     // The certificate authorities trusted for https; empty: the system's.
     wxString GetUpdateCaBundle() const { return m_updateCaBundle; }
+    // The traceability log the installation names ([Log] Database), in
+    // UTF-8: a postgresql:// address or an absolute path as written, a
+    // relative path from this file's folder; empty when none is named.
+    std::string GetLogDatabase() const;
 
 private:
     // The language is the one text that changes during the run (the window

@@ -1,5 +1,6 @@
 #include "SqliteTraceStore.h"
 
+#include "SerialGrid.h"
 #include "SqliteStatement.h"
 #include "TraceSchema.h"
 #include "TraceTime.h"
@@ -16,8 +17,6 @@ namespace {
 // Long enough for the other boxes' processes to finish a record or an
 // allocation, which take milliseconds.
 constexpr int kBusyTimeoutMs = 30000;
-
-constexpr uint64_t kLargestSerial = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
 
 const char* const kInsertRecord =
     "INSERT INTO trace_records (time, station, box_serial, firmware_version, "
@@ -45,21 +44,6 @@ bool CreateParentFolder(const std::string& path, std::string& error)
         error = "cannot create the folder " + parent.string() + ": " + failure.message();
         return false;
     }
-    return true;
-}
-
-// The next number on the grid start, start + step, ... above `highest`.
-bool NextOnGrid(const SerialSequence& sequence, bool anyAllocated, uint64_t highest, uint64_t& next)
-{
-    if (!anyAllocated) {
-        next = sequence.start;
-        return true;
-    }
-    const uint64_t stepsTaken = (highest - sequence.start) / sequence.step + 1;
-    if (stepsTaken > (kLargestSerial - sequence.start) / sequence.step) {
-        return false;
-    }
-    next = sequence.start + stepsTaken * sequence.step;
     return true;
 }
 
@@ -207,9 +191,7 @@ bool SqliteTraceStore::RollBack()
 bool SqliteTraceStore::AllocateSerial(const SerialSequence& sequence, const SerialClaim& claim,
                                       uint64_t& number, std::string& error)
 {
-    if (sequence.step == 0 || sequence.start > kLargestSerial) {
-        error = "serial numbers need a step of at least 1 and a start up to " +
-                std::to_string(kLargestSerial);
+    if (!CheckSerialSequence(sequence, error)) {
         return false;
     }
     // The write lock is taken before the highest number is read, so two
@@ -228,8 +210,7 @@ bool SqliteTraceStore::AllocateSerial(const SerialSequence& sequence, const Seri
     const uint64_t highestNumber = anyAllocated ? static_cast<uint64_t>(highest.Int(0)) : 0;
     highest.Reset();
     uint64_t next = 0;
-    if (!NextOnGrid(sequence, anyAllocated, highestNumber, next)) {
-        error = "the serial numbers from " + std::to_string(sequence.start) + " are used up";
+    if (!NextSerialOnGrid(sequence, anyAllocated, highestNumber, next, error)) {
         return RollBack();
     }
     SqliteStatement& insert = m_statements->insertSerial;

@@ -1,66 +1,13 @@
 #include "TraceSchema.h"
 
 #include "SqliteStatement.h"
+#include "TraceSchemaSteps.h"
 
 #include <sqlite3.h>
 
 #include <string>
 
 namespace {
-
-// Each step in SQL that a server database takes as well. Steps are never
-// edited once released: a change is a new step.
-const char* const kSteps[] = {
-    // 1: the records, the images each sent, the serial numbers.
-    R"sql(
-CREATE TABLE schema_version (version INTEGER NOT NULL);
-INSERT INTO schema_version (version) VALUES (0);
-CREATE TABLE trace_records (
-  id INTEGER PRIMARY KEY,
-  time TEXT NOT NULL,
-  station TEXT NOT NULL,
-  box_serial TEXT NOT NULL,
-  firmware_version TEXT NOT NULL,
-  target_id TEXT NOT NULL,
-  device TEXT NOT NULL,
-  job_file TEXT NOT NULL,
-  operation TEXT NOT NULL,
-  ok INTEGER NOT NULL,
-  message TEXT NOT NULL,
-  duration_seconds REAL NOT NULL,
-  serial_number INTEGER
-);
-CREATE TABLE trace_images (
-  record_id INTEGER NOT NULL REFERENCES trace_records (id),
-  position INTEGER NOT NULL,
-  memory TEXT NOT NULL,
-  file TEXT NOT NULL,
-  sha256 TEXT NOT NULL,
-  PRIMARY KEY (record_id, position)
-);
-CREATE TABLE serial_numbers (
-  number INTEGER PRIMARY KEY,
-  allocated_at TEXT NOT NULL,
-  station TEXT NOT NULL,
-  ok INTEGER,
-  message TEXT NOT NULL DEFAULT ''
-);
-CREATE INDEX trace_records_serial ON trace_records (serial_number);
-)sql",
-    // 2: which box took a number and when it was finished; records found by
-    // box and by time without a scan.
-    R"sql(
-ALTER TABLE serial_numbers ADD COLUMN box_serial TEXT NOT NULL DEFAULT '';
-ALTER TABLE serial_numbers ADD COLUMN finished_at TEXT NOT NULL DEFAULT '';
-CREATE INDEX trace_records_box ON trace_records (box_serial, time);
-CREATE INDEX trace_records_time ON trace_records (time);
-CREATE INDEX serial_numbers_box ON serial_numbers (box_serial);
-CREATE INDEX serial_numbers_allocated ON serial_numbers (allocated_at);
-)sql",
-};
-
-static_assert(sizeof(kSteps) / sizeof(kSteps[0]) == TraceSchema::kCurrentVersion,
-              "one schema step per version");
 
 bool QueryInt(sqlite3* db, const char* sql, int64_t& value, bool& hasRow, std::string& error)
 {
@@ -75,7 +22,7 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t& value, bool& hasRow, std::s
 bool ApplySteps(sqlite3* db, int from, std::string& error)
 {
     for (int step = from + 1; step <= TraceSchema::kCurrentVersion; ++step) {
-        if (!SqliteExecute(db, kSteps[step - 1], error)) {
+        if (!SqliteExecute(db, TraceSchema::StepSql(step, TraceDialect::Sqlite), error)) {
             error = "schema step " + std::to_string(step) + ": " + error;
             return false;
         }

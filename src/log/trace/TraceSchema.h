@@ -1,17 +1,18 @@
 #pragma once
 
+#include "TraceSchemaSteps.h"
+
 #include <string>
 
 struct sqlite3;
 
-// The traceability schema, one numbered step at a time. A database carries the
+// The traceability schema in a SQLite file, one numbered step at a time
+// (the steps are in TraceSchemaSteps.h). A database carries the
 // number of the last step applied in its schema_version table; opening it
 // applies the steps after that one, in order, in one transaction, so a
 // database from any older build comes up to date and a crash mid-way leaves
 // it as it was.
 namespace TraceSchema {
-
-constexpr int kCurrentVersion = 2;
 
 // Brings the database up to kCurrentVersion. Refuses a database written by a
 // newer build and a file that holds tables of something else.

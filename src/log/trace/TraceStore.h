@@ -44,7 +44,7 @@ public:
 };
 
 // Opens (creating it and its folder when needed) the store at `location`:
-// a file path for a local database. Server locations ("postgresql://...")
-// are refused with a reason for now. Null with `error` set when it cannot be
-// opened.
+// a file path for a local database, or a PostgreSQL server that a line
+// shares ("postgresql://..." or "postgres://...", see PostgresTraceStore.h).
+// Null with `error` set when it cannot be opened.
 std::unique_ptr<TraceStore> OpenTraceStore(const std::string& location, std::string& error);

@@ -107,8 +107,6 @@ TEST(TraceStore, OpeningExplainsWhatIsWrong)
         const char* reason;
     };
     const Case cases[] = {
-        {"a server location", "postgresql://line@db/trace",
-         "PostgreSQL servers are not supported yet"},
         {"an unknown scheme", "mysql://db/trace", "unknown kind of location"},
         {"nothing given", "", "No traceability database given"},
         {"a file that is no database", notDatabase, "file is not a database"},
