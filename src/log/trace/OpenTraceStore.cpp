@@ -1,5 +1,5 @@
+#include "PostgresComponent.h"
 #include "PostgresLocation.h"
-#include "PostgresTraceStore.h"
 #include "SqliteTraceStore.h"
 #include "TraceStore.h"
 
@@ -10,7 +10,7 @@ std::unique_ptr<TraceStore> OpenTraceStore(const std::string& location, std::str
         return nullptr;
     }
     if (IsPostgresLocation(location)) {
-        return PostgresTraceStore::Open(location, error);
+        return OpenPostgresTraceStore(location, error);
     }
     if (location.find("://") != std::string::npos) {
         error = "Traceability database " + location +
