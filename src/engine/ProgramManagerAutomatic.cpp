@@ -50,7 +50,7 @@ void ProgramManager::OnTargetPresence(bool placed, const wxString& targetId)
         if (IsAutomaticRunning())
             m_window->Log(placed ? wxString::Format(kTargetPlacedText, targetId)
                                  : wxString(kTargetRemovedText),
-                          LevelInfo);
+                          LevelNormal);
     }
     switch (m_automatic.phase) {
     case AutomaticStatus::Phase::WaitingForTarget:
@@ -83,7 +83,7 @@ bool ProgramManager::StartAutomatic()
     m_automatic.phase = AutomaticStatus::Phase::WaitingForTarget;
     m_automatic.startedAt = wxDateTime::Now().FormatISOTime();
     if (m_window)
-        m_window->Log(kAutomaticStartedText, LevelInfo);
+        m_window->Log(kAutomaticStartedText, LevelNormal);
     ShowAutomatic();
     StartTargetWatch();
     return true;
@@ -110,7 +110,7 @@ void ProgramManager::EndAutomatic()
     m_automatic.phase = AutomaticStatus::Phase::Off;
     m_automatic.ending = false;
     if (m_window)
-        m_window->Log(kAutomaticEndedText, LevelInfo);
+        m_window->Log(kAutomaticEndedText, LevelNormal);
     ShowAutomatic();
 }
 
