@@ -33,13 +33,13 @@ const LanguageTextRow kRows[] = {
     {48, "/Menu_Tool", "Decrypt Chip"},
     // The window adds Stop after a separator at position 8.
     {49, "/Menu_Tool", "Stop"},
-    // Automatic comes before Stop; the menu walk leaves it out and it is
-    // set by its own number.
-    {53, "/Menu_Tool", "Automatic"},
 
     {50, "/Menu_Help", "User Manual"},
     {51, "/Menu_Help", "Check for Updates"},
     {52, "/Menu_Help", "About"},
+    // The Tool menu's Automatic, before Stop: the menu walk leaves it out and
+    // it is set by its own number.
+    {53, "/Menu_Tool", "Automatic"},
 
     {60, "/Toolbar", "New Config"},
     {61, "/Toolbar", "Save Config"},
@@ -80,7 +80,7 @@ const LanguageTextRow kRows[] = {
     {114, "/Homepage", "Passed"},
     {115, "/Homepage", "Failed"},
     {116, "/Homepage", "Since"},
-    {117, "/Homepage", "READY"},
+    {117, "/Homepage", "WAITING"},
     {118, "/Homepage", "BUSY"},
     {119, "/Homepage", "PASS"},
     {120, "/Homepage", "FAIL"},

@@ -17,7 +17,7 @@ namespace {
 constexpr int kPassedText = 114;
 constexpr int kFailedText = 115;
 constexpr int kSinceText = 116;
-constexpr int kReadyText = 117;
+constexpr int kWaitingText = 117;
 constexpr int kBusyText = 118;
 constexpr int kPassText = 119;
 constexpr int kFailText = 120;
@@ -74,7 +74,7 @@ void MainFrame::OnAutomaticUpdate(wxUpdateUIEvent& event)
 void MainFrame::ShowAutomatic(const AutomaticStatus& status)
 {
     using Phase = AutomaticStatus::Phase;
-    wxString verdict = Text(kReadyText, "READY");
+    wxString verdict = Text(kWaitingText, "WAITING");
     wxColour colour = kIdleColour;
     if (status.phase == Phase::Programming) {
         verdict = Text(kBusyText, "BUSY");

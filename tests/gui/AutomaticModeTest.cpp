@@ -122,7 +122,7 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_EQ(LabelOf("m_staticTextAutoPassed"), "Passed: 1");
 
     m_bench.box->RemoveTarget();
-    ASSERT_TRUE(WaitForLabel("m_staticTextAutoVerdict", "READY"));
+    ASSERT_TRUE(WaitForLabel("m_staticTextAutoVerdict", "WAITING"));
     m_bench.box->PlaceTarget();
     ASSERT_TRUE(WaitForLabel("m_staticTextAutoPassed", "Passed: 2"));
     EXPECT_EQ(LabelOf("m_staticTextAutoVerdict"), "PASS");

@@ -23,13 +23,13 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsOneHundredAndTwoNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsOneHundredAndTwelveNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
     // The interface's texts, the save question's and the message of a
     // packaged installation.
-    ASSERT_EQ(count, 102u);
+    ASSERT_EQ(count, 112u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);
