@@ -180,8 +180,18 @@ bool AutomaticBoardRequest::Run(OperationState& state)
     return passed;
 }
 
+AutomaticBoardRequest::~AutomaticBoardRequest()
+{
+    if (m_completed || !m_owner)
+        return;
+    ProgramManager* owner = m_owner;
+    // May run on the worker: the manager hears of it on the GUI thread.
+    owner->CallAfter([owner] { owner->OnAutomaticBoardDropped(); });
+}
+
 void AutomaticBoardRequest::Complete()
 {
+    m_completed = true;
     if (m_owner)
         m_owner->OnAutomaticBoardDone(m_result, m_state);
 }

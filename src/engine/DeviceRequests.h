@@ -97,8 +97,14 @@ private:
 class AutomaticBoardRequest : public GuardedRequest {
 public:
     using GuardedRequest::GuardedRequest;
+    // A board request dropped unrun (a queue clear) still tells the manager,
+    // or automatic mode would wait for it for ever.
+    ~AutomaticBoardRequest() override;
     void Complete() override;
 
 protected:
     bool Run(OperationState& state) override;
+
+private:
+    bool m_completed = false;
 };

@@ -340,6 +340,8 @@ public:
     static constexpr const char* kAutomaticEndingText =
         "Automatic mode ends when the board in progress is done.";
     static constexpr const char* kAutomaticEndedText = "Automatic mode ended.";
+    static constexpr const char* kBoardDroppedText =
+        "The board's operations were dropped before they ran; the board is started again.";
     // GUI thread. False, with the reason logged, when the job runs nothing.
     bool StartAutomatic();
     // Ends automatic mode now, or after the board in progress.
@@ -356,6 +358,9 @@ public:
     // GUI thread: completions.
     void OnTargetPresence(bool placed, const wxString& targetId);
     void OnAutomaticBoardDone(bool passed, const OperationState& state);
+    // The board's request was dropped before it ran: the board is taken as
+    // newly placed, so the next look starts it again.
+    void OnAutomaticBoardDropped();
 
 private:
     void OnTargetWatchTimer(wxTimerEvent& event);

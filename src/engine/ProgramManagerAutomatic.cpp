@@ -142,6 +142,22 @@ void ProgramManager::OnAutomaticBoardDone(bool passed, const OperationState& sta
     ShowAutomatic();
 }
 
+void ProgramManager::OnAutomaticBoardDropped()
+{
+    if (m_automatic.phase != AutomaticStatus::Phase::Programming)
+        return;
+    if (m_window)
+        m_window->Log(kBoardDroppedText, LevelWarning);
+    StopProgressPulse();
+    if (m_automatic.ending) {
+        EndAutomatic();
+        return;
+    }
+    m_automatic.phase = AutomaticStatus::Phase::WaitingForTarget;
+    m_targetPlaced.reset();
+    ShowAutomatic();
+}
+
 void ProgramManager::ShowAutomatic()
 {
     if (m_window)
