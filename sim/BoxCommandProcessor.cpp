@@ -92,6 +92,22 @@ void BoxCommandProcessor::PowerCycle()
     m_transfers.Abort();
 }
 
+void BoxCommandProcessor::RemoveTarget()
+{
+    // The chip's supply and lines are gone: whatever was under way fails.
+    m_targetPlaced = false;
+    m_programMode = false;
+    m_transfers.Abort();
+}
+
+void BoxCommandProcessor::PlaceTarget()
+{
+    if (m_targetPlaced)
+        return;
+    m_chip = VirtualChip(m_chip.Layout());
+    m_targetPlaced = true;
+}
+
 std::vector<uint8_t> BoxCommandProcessor::Answer(std::vector<uint8_t> bytes, uint8_t status)
 {
     m_status = status;
@@ -162,6 +178,8 @@ std::vector<uint8_t> BoxCommandProcessor::Identify(const Header& header)
     if (!IsSupplyFlag(header.parameter) || !(full || brief))
         return Refuse(Status::BadParameter);
     m_externalPower = header.parameter == 1;
+    if (!m_targetPlaced)
+        return Answer(std::vector<uint8_t>(header.length, 0), Status::Ok);
     std::string identifier = m_chip.Layout().identifier;
     identifier.resize(kIdentifierLength, ' ');
     if (brief && !m_chip.Layout().shortIdentifier.empty())
@@ -176,6 +194,8 @@ std::vector<uint8_t> BoxCommandProcessor::EnterProgramMode(const Header& header)
     if (!IsSupplyFlag(header.parameter) || !Shaped(header, header.parameter, 0, 2))
         return Refuse(Status::BadParameter);
     m_externalPower = header.parameter == 1;
+    if (!m_targetPlaced)
+        return Refuse(Status::NoTarget);
     m_programMode = true;
     return Answer({Status::Ok, 0}, Status::Ok);
 }

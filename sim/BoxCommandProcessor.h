@@ -41,6 +41,13 @@ public:
     // are gone; the chip and what the box stored are not.
     void PowerCycle();
 
+    // The board on the box's socket: a removed target answers the
+    // identification with zeros, as a socket with no chip does, and refuses
+    // program mode. Placing one puts a fresh, blank board of the same kind.
+    void RemoveTarget();
+    void PlaceTarget();
+    bool TargetPlaced() const { return m_targetPlaced; }
+
     VirtualChip& Chip() { return m_chip; }
     const VirtualChip& Chip() const { return m_chip; }
     const BoxTransfers& Transfers() const { return m_transfers; }
@@ -85,6 +92,7 @@ private:
     std::array<uint8_t, 4> m_imageVersion = {4, 0, 0, 1};
     uint8_t m_status = BoxProtocol::Status::Ok;
     bool m_programMode = false;
+    bool m_targetPlaced = true;
     std::optional<bool> m_externalPower;
     uint64_t m_targetResets = 0;
 };

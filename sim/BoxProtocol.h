@@ -64,6 +64,7 @@ constexpr uint8_t ChecksumMismatch = 8;  // a download or firmware package faile
 constexpr uint8_t TransferOverflow = 9;  // more bytes than the package declares
 constexpr uint8_t PackageMismatch = 10;  // information record sizes disagree with the packages
 constexpr uint8_t FirmwareNotTaken = 11; // a firmware end marker closed no whole, good image
+constexpr uint8_t NoTarget = 12;         // program mode asked with no target on the socket
 constexpr uint8_t Acceptable = 18;       // never produced by the box itself; tests inject it
 } // namespace Status
 

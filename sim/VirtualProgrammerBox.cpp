@@ -73,6 +73,24 @@ void VirtualProgrammerBox::ClearFaults()
     m_faultForNextAnswer.reset();
 }
 
+void VirtualProgrammerBox::RemoveTarget()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_processor.RemoveTarget();
+}
+
+void VirtualProgrammerBox::PlaceTarget()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_processor.PlaceTarget();
+}
+
+bool VirtualProgrammerBox::TargetPlaced() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_processor.TargetPlaced();
+}
+
 VirtualChip VirtualProgrammerBox::Chip() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

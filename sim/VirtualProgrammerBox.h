@@ -68,6 +68,12 @@ public:
     void UnplugOnDownloadPart(uint16_t part);
     void ClearFaults();
 
+    // Takes the board off the socket (from any thread, also while the host
+    // works on it); placing one puts a fresh blank board of the same kind.
+    void RemoveTarget();
+    void PlaceTarget();
+    bool TargetPlaced() const;
+
     // Copies, so a test can look at them while the host works.
     VirtualChip Chip() const;
     void ModifyChip(const std::function<void(VirtualChip&)>& change);

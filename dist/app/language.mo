@@ -33,6 +33,7 @@ Firmware Update=固件更新
 Encrypt Chip=加密芯片
 Decrypt Chip=解密芯片
 Stop=停止
+Automatic=自动模式
 
 [Menu_Help]
 User Manual=用户手册
@@ -52,6 +53,7 @@ Datas=数据
 Settings=设置
 Download=下载
 Stop the running operation (Esc)=停止正在运行的操作 (Esc)
+Automatic=自动模式
 
 [Statusbar]
 Welcome to use Programmer=欢迎使用编程器
@@ -74,6 +76,14 @@ Option=选项
 Flash Address=Flash 起始地址
 EEPROM Address=EEPROM 起始地址
 EEPROM Size=EEPROM 容量
+Passed=通过
+Failed=失败
+Since=开始于
+WAITING=等待
+BUSY=编程中
+PASS=通过
+FAIL=失败
+Ending after this board=完成当前板后结束
 
 [DataPage]
 Read=读取

@@ -119,3 +119,87 @@ bool VerifyRequest::Run(OperationState& state)
 {
     return m_owner->DoVerify(state);
 }
+
+TargetPresenceRequest::TargetPresenceRequest(ProgramManager* owner, OperationState state,
+                                             std::shared_ptr<std::atomic<bool>> outstanding)
+    : ThreadRequest(owner), m_state(std::move(state)), m_outstanding(std::move(outstanding))
+{
+}
+
+TargetPresenceRequest::~TargetPresenceRequest()
+{
+    if (m_outstanding)
+        m_outstanding->store(false);
+}
+
+void TargetPresenceRequest::Execute()
+{
+    if (!m_owner) {
+        m_result = false;
+        return;
+    }
+    DeviceSession session(m_owner);
+    m_result = m_owner->IdentifyTarget(m_state, m_targetId);
+}
+
+void TargetPresenceRequest::Complete()
+{
+    if (m_owner)
+        m_owner->OnTargetPresence(m_result, m_targetId);
+}
+
+bool AutomaticBoardRequest::Run(OperationState& state)
+{
+    using Step = bool (ProgramManager::*)(OperationState&);
+    std::vector<Step> steps;
+    if (state.job.EraseType != EraseMode::None)
+        steps.push_back(&ProgramManager::DoErase);
+    if (state.job.BlankCheck)
+        steps.push_back(&ProgramManager::DoBlankCheck);
+    if (state.job.Programming)
+        steps.push_back(&ProgramManager::DoProgram);
+    if (state.job.Verify)
+        steps.push_back(&ProgramManager::DoVerify);
+    // Each step starts its own report; the board's report is theirs in turn.
+    wxString report;
+    std::vector<OperationState::AreaReport> areas;
+    bool passed = !steps.empty();
+    for (Step step : steps) {
+        state.message.clear();
+        state.areas.clear();
+        const bool ok = (m_owner->*step)(state);
+        bool badVerdict = false;
+        for (OperationState::AreaReport area : state.areas) {
+            badVerdict = badVerdict || area.failed;
+            area.begin += report.length();
+            area.end += report.length();
+            areas.push_back(area);
+        }
+        report += state.message;
+        if (!report.empty() && !report.EndsWith("\n"))
+            report += "\n";
+        if (!ok || badVerdict) {
+            passed = false;
+            break;
+        }
+    }
+    state.message = report;
+    state.areas = std::move(areas);
+    return passed;
+}
+
+AutomaticBoardRequest::~AutomaticBoardRequest()
+{
+    if (m_completed || !m_owner)
+        return;
+    ProgramManager* owner = m_owner;
+    // May run on the worker: the manager hears of it on the GUI thread.
+    owner->CallAfter([owner] { owner->OnAutomaticBoardDropped(); });
+}
+
+void AutomaticBoardRequest::Complete()
+{
+    m_completed = true;
+    if (m_owner)
+        m_owner->OnAutomaticBoardDone(m_result, m_state);
+}

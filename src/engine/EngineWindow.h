@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomaticStatus.h"
 #include "BlockProgress.h"
 #include "LogLevel.h"
 
@@ -66,4 +67,14 @@ public:
     // just before the completion's log lines.
     virtual void ShowBlockProgress(const BlockProgress& progress) { (void)progress; }
     virtual void ShowOperationTotals(const OperationTotals& totals) { (void)totals; }
+
+    // ---- Automatic mode ---------------------------------------------------------
+    // The target watch saw a board placed (with its identifier) or taken off.
+    virtual void ShowTargetPresence(bool placed, const wxString& targetId)
+    {
+        (void)placed;
+        (void)targetId;
+    }
+    // Automatic mode changed phase, or a board got its verdict.
+    virtual void ShowAutomatic(const AutomaticStatus& status) { (void)status; }
 };

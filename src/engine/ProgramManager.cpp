@@ -23,7 +23,7 @@ bool ProgramManager::Exists()
     return s_instance != nullptr;
 }
 
-ProgramManager::ProgramManager() : m_pulseTimer(this)
+ProgramManager::ProgramManager() : m_pulseTimer(this), m_targetWatchTimer(this)
 {
     m_workers = std::make_unique<WorkerThreads>();
     Bind(wxEVT_TIMER, &ProgramManager::OnPulseTimer, this, m_pulseTimer.GetId());
@@ -32,6 +32,7 @@ ProgramManager::ProgramManager() : m_pulseTimer(this)
     Bind(wxEVT_PROGRAM_UPDATE, &ProgramManager::OnProgramUpdate, this);
     Bind(wxEVT_PROGRAM_UPDATE_CONNECT, &ProgramManager::OnUpdateConnect, this);
     Bind(wxEVT_BLOCK_PROGRESS, &ProgramManager::OnBlockProgress, this);
+    Bind(wxEVT_TIMER, &ProgramManager::OnTargetWatchTimer, this, m_targetWatchTimer.GetId());
 }
 
 ProgramManager::~ProgramManager()
@@ -176,6 +177,7 @@ void ProgramManager::Shutdown()
     if (m_stopping.exchange(true))
         return;
     m_pulseTimer.Stop();
+    m_targetWatchTimer.Stop();
     // A firmware transfer is finished, not cut: closing waits for it.
     if (m_window && FirmwareUpdateRunning())
         m_window->Log(kFinishingFirmwareText, LevelWarning);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomaticStatus.h"
 #include "DownloadRecord.h"
 #include "EngineWindow.h"
 #include "OperationRecorder.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ThreadRequest;
 class UsbmsFile;
@@ -329,7 +331,52 @@ public:
     // GUI thread, after the completion of an operation the stop cut short.
     void ReportStopped();
 
+    // ---- Automatic mode (ProgramManagerAutomatic.cpp) --------------------------
+    // A station that programs every board put on the box: the target watch
+    // looks at the socket every kTargetWatchInterval while no operation runs;
+    // a placed board gets the job's operations once and the next board comes
+    // after it was taken off.
+    static constexpr std::chrono::milliseconds kTargetWatchInterval{300};
+    static constexpr const char* kAutomaticStartedText =
+        "Automatic mode: waiting for a board on the programmer.";
+    static constexpr const char* kAutomaticNoStepText =
+        "The job selects no operation to run on each board: choose Erase, Blank Check, "
+        "Program or Verify.";
+    static constexpr const char* kTargetPlacedText = "Board placed: %s.";
+    static constexpr const char* kTargetRemovedText = "Board removed.";
+    static constexpr const char* kBoardPassedText = "Board passed.";
+    static constexpr const char* kBoardFailedText = "Board failed.";
+    static constexpr const char* kAutomaticEndingText =
+        "Automatic mode ends when the board in progress is done.";
+    static constexpr const char* kAutomaticEndedText = "Automatic mode ended.";
+    static constexpr const char* kBoardDroppedText =
+        "The board's operations were dropped before they ran; the board is started again.";
+    // GUI thread. False, with the reason logged, when the job runs nothing.
+    bool StartAutomatic();
+    // Ends automatic mode now, or after the board in progress.
+    void StopAutomatic();
+    bool IsAutomaticRunning() const { return m_automatic.phase != AutomaticStatus::Phase::Off; }
+    const AutomaticStatus& Automatic() const { return m_automatic; }
+    // The watch alone, for a station that only wants to know (the presence
+    // reaches the window through ShowTargetPresence).
+    void StartTargetWatch();
+    void StopTargetWatch();
+    // Worker side: one identification exchange; true with the identifier when
+    // a plausible target answered.
+    bool IdentifyTarget(OperationState& state, wxString& targetId);
+    // GUI thread: completions.
+    void OnTargetPresence(bool placed, const wxString& targetId);
+    void OnAutomaticBoardDone(bool passed, const OperationState& state);
+    // The board's request was dropped before it ran: the board is taken as
+    // newly placed, so the next look starts it again.
+    void OnAutomaticBoardDropped();
+
 private:
+    void OnTargetWatchTimer(wxTimerEvent& event);
+    void StartBoard();
+    void EndAutomatic();
+    void ShowAutomatic();
+
     void OnPulseTimer(wxTimerEvent& event);
     void OnProcessLine(wxThreadEvent& event);
     void OnProcessEnd(wxThreadEvent& event);
@@ -440,4 +487,13 @@ private:
     wxString m_selectedNvrAreaName;
 
     std::unique_ptr<WorkerThreads> m_workers;
+
+    wxTimer m_targetWatchTimer;
+    // Set while a look at the socket is queued or running; the request
+    // clears it when it ends, even when a queue clear drops it.
+    std::shared_ptr<std::atomic<bool>> m_targetLookOutstanding =
+        std::make_shared<std::atomic<bool>>(false);
+    // What the watch saw last; none before its first look.
+    std::optional<bool> m_targetPlaced;
+    AutomaticStatus m_automatic;
 };

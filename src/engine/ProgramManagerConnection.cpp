@@ -200,6 +200,26 @@ bool ProgramManager::Connect(OperationState& state)
     return true;
 }
 
+bool ProgramManager::IdentifyTarget(OperationState& state, wxString& targetId)
+{
+    // One look, no retry and no waiting: the next look comes soon anyway.
+    std::shared_ptr<UsbmsFile> device = DeviceFile();
+    if (!device || !device->Open())
+        return false;
+    const uint16_t power = state.job.UserExternalPower ? 1 : 0;
+    uint8_t answer[8] = {};
+    if (!DeviceRead(CommandCode::Identify, power, kIdentifyFull, sizeof answer, answer))
+        return false;
+    wxString status;
+    uint8_t code = 0;
+    if (!ReadStatus(status, &code) && code != StatusCode::Acceptable)
+        return false;
+    if (!IsPlausibleTargetId(answer))
+        return false;
+    targetId = TargetIdFromAnswer(answer);
+    return true;
+}
+
 bool ProgramManager::ConnectKnownTarget(OperationState& state)
 {
     if (!Connect(state))

@@ -37,6 +37,9 @@ const LanguageTextRow kRows[] = {
     {50, "/Menu_Help", "User Manual"},
     {51, "/Menu_Help", "Check for Updates"},
     {52, "/Menu_Help", "About"},
+    // The Tool menu's Automatic, before Stop: the menu walk leaves it out and
+    // it is set by its own number.
+    {53, "/Menu_Tool", "Automatic"},
 
     {60, "/Toolbar", "New Config"},
     {61, "/Toolbar", "Save Config"},
@@ -50,6 +53,7 @@ const LanguageTextRow kRows[] = {
     {69, "/Toolbar", "Settings"},
     {70, "/Toolbar", "Download"},
     {71, "/Toolbar", "Stop the running operation (Esc)"},
+    {72, "/Toolbar", "Automatic"},
 
     {80, "/Statusbar", "Welcome to use Programmer"},
     {81, "/Statusbar", "Device"},
@@ -72,6 +76,15 @@ const LanguageTextRow kRows[] = {
     {111, "/Homepage", "Flash Address"},
     {112, "/Homepage", "EEPROM Address"},
     {113, "/Homepage", "EEPROM Size"},
+    // Automatic mode's panel beside the log.
+    {114, "/Homepage", "Passed"},
+    {115, "/Homepage", "Failed"},
+    {116, "/Homepage", "Since"},
+    {117, "/Homepage", "WAITING"},
+    {118, "/Homepage", "BUSY"},
+    {119, "/Homepage", "PASS"},
+    {120, "/Homepage", "FAIL"},
+    {121, "/Homepage", "Ending after this board"},
 
     {200, "/DataPage", "Read"},
     {201, "/DataPage", "Write"},

@@ -21,6 +21,7 @@ constexpr int FirstFileItem = 20;
 constexpr int FirstViewItem = 30;
 constexpr int FirstToolItem = 40;
 constexpr int FirstHelpItem = 50;
+constexpr int AutomaticItem = 53;
 constexpr int StatusWelcome = 80;
 constexpr int StatusDevice = 81;
 constexpr int StatusDisconnected = 83;

@@ -11,6 +11,8 @@
 #include <wx/menu.h>
 #include <wx/propgrid/manager.h>
 #include <wx/stattext.h>
+
+#include <iterator>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
@@ -60,6 +62,7 @@ const NamedText kTools[] = {
     {"new_file", 60},   {"save_file", 61},     {"connect_plc", 62}, {"blank_check", 63},
     {"erase_file", 64}, {"program_file", 65},  {"verify_file", 66}, {"goto_home", 67},
     {"goto_data", 68},  {"goto_settings", 69}, {"go_start", 70},    {"stop_operation", 71},
+    {"auto_mode", 72},
 };
 
 constexpr int kOptionLabels = 5;
@@ -99,12 +102,25 @@ void ApplyNestedMenu(wxMenu* menu, Language& language, int& id)
     }
 }
 
-// The Tool and Help menus: item p gets first + p.
+// The Tool and Help menus: item p gets first + p. The Automatic item and the
+// separator before it came later: they have their own number and are not
+// counted, so Stop keeps its text.
 void ApplyPositionalMenu(wxMenu* menu, Language& language, int first)
 {
+    const int automaticId = wxXmlResource::GetXRCID("auto_mode");
     int id = first;
-    for (wxMenuItem* item : menu->GetMenuItems())
+    const wxMenuItemList& items = menu->GetMenuItems();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        wxMenuItem* item = *it;
+        auto next = std::next(it);
+        if (item->IsSeparator() && next != items.end() && (*next)->GetId() == automaticId)
+            continue;
+        if (item->GetId() == automaticId) {
+            SetItemText(item, language.GetText(TextId::AutomaticItem));
+            continue;
+        }
         SetItemText(item, language.GetText(id++));
+    }
 }
 
 void ApplyMenus(wxMenuBar* bar, Language& language)

@@ -75,6 +75,7 @@ MainFrame::MainFrame()
     InitStatusBar();
     LoadWindowIcon();
     CreateToolBar();
+    SetUpAutomatic();
     SetUpStop();
     CreateGridMenus();
     m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
@@ -143,6 +144,9 @@ void MainFrame::CreateToolBar()
          "verify.png", "verify_disable.png", &MainFrame::OnVerify},
         {"go_start", wxTRANSLATE("Start"), wxTRANSLATE("Start"), wxTRANSLATE("Start"), "start.png",
          "start_disable.png", &MainFrame::OnStart},
+        {"auto_mode", wxTRANSLATE("Auto"), wxTRANSLATE("Automatic"),
+         wxTRANSLATE("Program every board placed on the programmer"), "start.png",
+         "start_disable.png", &MainFrame::OnAutomatic},
         {"stop_operation", wxTRANSLATE("Stop"), wxTRANSLATE("Stop the running operation (Esc)"),
          wxTRANSLATE("Stop the running operation after its current block"), "stop.png",
          "stop_disable.png", &MainFrame::OnStopOperation},

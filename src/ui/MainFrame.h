@@ -130,6 +130,7 @@ public:
     // bar, in place of the pulse (MainFrameStop.cpp).
     void ShowBlockProgress(const BlockProgress& progress) override;
     void ShowOperationTotals(const OperationTotals& totals) override;
+    void ShowAutomatic(const AutomaticStatus& status) override;
     void RefreshDataView(DataView view) override;
     // A loaded or saved job on the Settings, Home and Data pages.
     void ShowConfiguration(const ProgramConfigRecord& config) override;
@@ -305,10 +306,16 @@ private:
     // The Stop tool and the Esc key end the running device operation after
     // its current block (MainFrameStop.cpp).
     void SetUpStop();
+    // The Automatic command and its panel beside the log (MainFrameAutomatic.cpp).
+    void SetUpAutomatic();
+    void OnAutomatic(wxCommandEvent& event);
+    void OnAutomaticUpdate(wxUpdateUIEvent& event);
+    bool IsAutomaticRunning() const;
     void OnStopOperation(wxCommandEvent& event);
     void OnStopOperationUpdate(wxUpdateUIEvent& event);
     void OnCharHook(wxKeyEvent& event);
     bool CanStopOperation() const;
+    void StopRunningWork();
     void HidePulseGauge();
     std::unique_ptr<StatusBarProgress> m_blockProgress;
     void MakeRoomForThePages();

@@ -326,8 +326,37 @@ wxSizer* MainFrameBase::CreateOutputGroup()
     m_stcOutput->SetMarginWidth(2, 0);
     m_stcOutput->SetMarginLeft(4);
     m_stcOutput->SetCaretLineVisible(false);
-    group->Add(m_stcOutput, 1, wxEXPAND | wxALL, kBorder);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_stcOutput, 1, wxEXPAND | wxALL, kBorder);
+    row->Add(CreateAutomaticPanel(group->GetStaticBox()), 0, wxEXPAND | wxALL, kBorder);
+    group->Add(row, 1, wxEXPAND);
     return group;
+}
+
+wxWindow* MainFrameBase::CreateAutomaticPanel(wxWindow* parent)
+{
+    m_panelAutomatic = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxBORDER_SIMPLE, "m_panelAutomatic");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    m_staticTextAutoVerdict =
+        new wxStaticText(m_panelAutomatic, wxID_ANY, "PASS", wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "m_staticTextAutoVerdict");
+    m_staticTextAutoVerdict->SetFont(m_staticTextAutoVerdict->GetFont().Scaled(3.0f).MakeBold());
+    m_staticTextAutoVerdict->SetMinSize(wxSize(180, -1));
+    column->Add(m_staticTextAutoVerdict, 0, wxEXPAND | wxALL, kBorder);
+    m_staticTextAutoPassed =
+        NewStaticText(m_panelAutomatic, wxEmptyString, "m_staticTextAutoPassed");
+    m_staticTextAutoPassed->SetFont(m_staticTextAutoPassed->GetFont().Scaled(1.5f));
+    column->Add(m_staticTextAutoPassed, 0, wxALL, kBorder);
+    m_staticTextAutoFailed =
+        NewStaticText(m_panelAutomatic, wxEmptyString, "m_staticTextAutoFailed");
+    m_staticTextAutoFailed->SetFont(m_staticTextAutoFailed->GetFont().Scaled(1.5f));
+    column->Add(m_staticTextAutoFailed, 0, wxALL, kBorder);
+    m_staticTextAutoSince = NewStaticText(m_panelAutomatic, wxEmptyString, "m_staticTextAutoSince");
+    column->Add(m_staticTextAutoSince, 0, wxALL, kBorder);
+    m_panelAutomatic->SetSizer(column);
+    m_panelAutomatic->Hide();
+    return m_panelAutomatic;
 }
 
 // Settings page -------------------------------------------------------------

@@ -81,6 +81,13 @@ protected:
     wxStaticText* m_staticTextOption4Value;
     wxStaticText* m_staticTextOption5Value;
     wxStyledTextCtrl* m_stcOutput;
+    // Automatic mode's board verdict and counters beside the log; hidden
+    // until automatic mode starts.
+    wxPanel* m_panelAutomatic;
+    wxStaticText* m_staticTextAutoVerdict;
+    wxStaticText* m_staticTextAutoPassed;
+    wxStaticText* m_staticTextAutoFailed;
+    wxStaticText* m_staticTextAutoSince;
 
     // Settings page
     wxPanel* m_panelSettings;
@@ -211,6 +218,7 @@ private:
     wxSizer* CreateConfigSummaryGroup();
     wxSizer* CreateOptionSummaryGroup();
     wxSizer* CreateOutputGroup();
+    wxWindow* CreateAutomaticPanel(wxWindow* parent);
 
     void CreateSettingsPage();
     wxSizer* CreateDeviceSettingsGroup(wxWindow* page);

@@ -26,13 +26,23 @@ void MainFrame::SetUpStop()
 bool MainFrame::CanStopOperation() const
 {
     // The engine is made on first use; before that nothing can run.
-    return ProgramManager::Exists() && ProgramManager::Instance().IsOperationRunning();
+    return ProgramManager::Exists() && (ProgramManager::Instance().IsOperationRunning() ||
+                                        ProgramManager::Instance().IsAutomaticRunning());
 }
 
 void MainFrame::OnStopOperation(wxCommandEvent& event)
 {
     wxUnusedVar(event);
     if (CanStopOperation())
+        StopRunningWork();
+}
+
+void MainFrame::StopRunningWork()
+{
+    // In automatic mode the board in progress is finished, then the mode ends.
+    if (Manager().IsAutomaticRunning())
+        Manager().StopAutomatic();
+    else
         Manager().StopOperation();
 }
 
@@ -46,7 +56,7 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
     // Esc stops only while an operation runs; otherwise it goes on to the
     // control that has the focus (a cell editor cancels its edit with it).
     if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && CanStopOperation()) {
-        Manager().StopOperation();
+        StopRunningWork();
         return;
     }
     event.Skip();

@@ -428,6 +428,7 @@ const std::vector<ToolRow> kTools = {
     {"program_file", "Program", "Program", "Program"},
     {"verify_file", "Verify", "Verify", "Verify"},
     {"go_start", "Start", "Download", "Start"},
+    {"auto_mode", "Auto", "Automatic", "Program every board placed on the programmer"},
     {"stop_operation", "Stop", "Stop the running operation (Esc)",
      "Stop the running operation after its current block"},
     {"goto_home", "Home", "Home", "Home"},

@@ -23,13 +23,13 @@ std::shared_ptr<const LanguageConfigFile> ReadLanguageFile(const wxString& path)
     return std::make_shared<LanguageConfigFile>(path);
 }
 
-TEST(LanguageTexts, TableHoldsOneHundredAndThreeNumberedTextsInSectionOrder)
+TEST(LanguageTexts, TableHoldsOneHundredAndThirteenNumberedTextsInSectionOrder)
 {
     size_t count = 0;
     const LanguageTextRow* rows = Rows(count);
     // The interface's texts, the save question's, the message of a
-    // packaged installation and the Log operations check box.
-    ASSERT_EQ(count, 103u);
+    // packaged installation, the Log operations check box and automatic mode's.
+    ASSERT_EQ(count, 113u);
     std::set<int> ids;
     for (size_t index = 0; index < count; ++index) {
         SCOPED_TRACE(rows[index].english);

@@ -25,7 +25,9 @@ namespace {
 
 bool FollowsState(const wxString& name)
 {
-    return name.EndsWith("Value") || name.StartsWith("m_staticTextOption");
+    // Automatic mode's panel shows a verdict and counts, hidden until it runs.
+    return name.EndsWith("Value") || name.StartsWith("m_staticTextOption") ||
+           name.StartsWith("m_staticTextAuto");
 }
 
 void AddMenuLabels(wxMenu* menu, std::vector<wxString>& labels)
