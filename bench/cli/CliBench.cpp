@@ -55,7 +55,8 @@ double RunCommandLine(const std::string& folder)
 {
     const std::string state = folder + "box.state";
     std::string error;
-    if (!SaveVirtualChipState({VirtualChip(LargeLayout()), false}, state, error)) {
+    const VirtualChipState chipState{VirtualChip(LargeLayout()), false, 0, std::nullopt};
+    if (!SaveVirtualChipState(chipState, state, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return -1;
     }

@@ -138,7 +138,7 @@ void TargetPresenceRequest::Execute()
         m_result = false;
         return;
     }
-    DeviceSession session(m_owner);
+    DeviceSession session(m_owner, m_state);
     m_result = m_owner->IdentifyTarget(m_state, m_targetId);
 }
 
