@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <ctime>
 #include <optional>
 
 // Where automatic mode stands: a station that programs every board put on
@@ -18,8 +19,10 @@ struct AutomaticStatus {
     std::optional<bool> lastPassed;
     unsigned passed = 0;
     unsigned failed = 0;
-    // When automatic mode was started, as the window shows it ("06:30:12").
-    wxString startedAt;
+    // When automatic mode was started. The window turns it into local time:
+    // the engine formats no local times, since the C library's time zone
+    // state is shared with the worker threads.
+    std::time_t startedAt = 0;
     // Set by a stop: automatic mode ends when the board in progress is done.
     bool ending = false;
 };

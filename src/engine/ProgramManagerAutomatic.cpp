@@ -4,7 +4,7 @@
 
 #include "DeviceRequests.h"
 
-#include <wx/datetime.h>
+#include <ctime>
 
 namespace {
 
@@ -81,7 +81,7 @@ bool ProgramManager::StartAutomatic()
     }
     m_automatic = AutomaticStatus();
     m_automatic.phase = AutomaticStatus::Phase::WaitingForTarget;
-    m_automatic.startedAt = wxDateTime::Now().FormatISOTime();
+    m_automatic.startedAt = std::time(nullptr);
     if (m_window)
         m_window->Log(kAutomaticStartedText, LevelNormal);
     ShowAutomatic();

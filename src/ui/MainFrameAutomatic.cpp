@@ -7,6 +7,7 @@
 #include "LanguageManager.h"
 #include "ProgramManager.h"
 
+#include <wx/datetime.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
@@ -91,7 +92,8 @@ void MainFrame::ShowAutomatic(const AutomaticStatus& status)
         wxString::Format("%s: %u", Text(kPassedText, "Passed"), status.passed));
     m_staticTextAutoFailed->SetLabel(
         wxString::Format("%s: %u", Text(kFailedText, "Failed"), status.failed));
-    wxString since = wxString::Format("%s %s", Text(kSinceText, "Since"), status.startedAt);
+    wxString since = wxString::Format("%s %s", Text(kSinceText, "Since"),
+                                      wxDateTime(status.startedAt).FormatISOTime());
     if (status.ending)
         since += "\n" + Text(kEndingText, "Ending after this board");
     m_staticTextAutoSince->SetLabel(since);
