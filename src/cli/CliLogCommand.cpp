@@ -1,6 +1,7 @@
 #include "CliLogCommand.h"
 
 #include "CliOptions.h"
+#include "CliTextTable.h"
 #include "TraceLocationChoice.h"
 #include "TraceStore.h"
 #include "TraceTime.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,27 +51,6 @@ std::string SerialResultText(const SerialEntry& serial)
                                                   : SerialStateName(serial.state);
 }
 
-// ---- Table ------------------------------------------------------------------------
-
-void PrintTable(const std::vector<std::vector<std::string>>& rows)
-{
-    std::vector<size_t> widths;
-    for (const auto& row : rows)
-        for (size_t i = 0; i < row.size(); ++i) {
-            widths.resize(std::max(widths.size(), row.size()));
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size())
-                line += std::string(widths[i] - row[i].size() + 2, ' ');
-        }
-        std::printf("%s\n", line.c_str());
-    }
-}
-
 void PrintRecordTable(const std::vector<TraceRecord>& records,
                       const std::vector<SerialEntry>& serials)
 {
@@ -90,7 +69,7 @@ void PrintRecordTable(const std::vector<TraceRecord>& records,
                         SecondsText(record.durationSeconds), SerialText(record.serialNumber),
                         message});
     }
-    PrintTable(rows);
+    PrintTextTable(rows);
     std::printf("\n%zu record(s).\n", records.size());
     if (serials.empty())
         return;
@@ -99,48 +78,25 @@ void PrintRecordTable(const std::vector<TraceRecord>& records,
     for (const SerialEntry& serial : serials)
         rows.push_back({std::to_string(serial.number), SerialResultText(serial), serial.allocatedAt,
                         serial.finishedAt, serial.station, serial.boxSerial, serial.message});
-    PrintTable(rows);
-}
-
-// ---- CSV --------------------------------------------------------------------------
-
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-void PrintCsvRow(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i)
-        line += (i ? "," : "") + CsvField(fields[i]);
-    std::printf("%s\r\n", line.c_str());
+    PrintTextTable(rows);
 }
 
 // One table for both kinds of row, so a spreadsheet takes it whole: a serial
 // number's row carries its allocation time, its result and its message.
 void PrintCsv(const std::vector<TraceRecord>& records, const std::vector<SerialEntry>& serials)
 {
-    PrintCsvRow({"kind", "time", "station", "box", "firmware", "target", "device", "job", "images",
-                 "operation", "result", "seconds", "serial", "message"});
+    PrintCsvLine({"kind", "time", "station", "box", "firmware", "target", "device", "job", "images",
+                  "operation", "result", "seconds", "serial", "message"});
     for (const TraceRecord& record : records)
-        PrintCsvRow({"record", record.time, record.station, record.boxSerial,
-                     record.firmwareVersion, record.targetId, record.device, record.jobFile,
-                     ImagesText(record, false), record.operation, record.ok ? "ok" : "failed",
-                     SecondsText(record.durationSeconds), SerialText(record.serialNumber),
-                     record.message});
+        PrintCsvLine({"record", record.time, record.station, record.boxSerial,
+                      record.firmwareVersion, record.targetId, record.device, record.jobFile,
+                      ImagesText(record, false), record.operation, record.ok ? "ok" : "failed",
+                      SecondsText(record.durationSeconds), SerialText(record.serialNumber),
+                      record.message});
     for (const SerialEntry& serial : serials)
-        PrintCsvRow({"serial", serial.allocatedAt, serial.station, serial.boxSerial, "", "", "", "",
-                     "", "allocate", SerialResultText(serial), "", std::to_string(serial.number),
-                     serial.message});
+        PrintCsvLine({"serial", serial.allocatedAt, serial.station, serial.boxSerial, "", "", "",
+                      "", "", "allocate", SerialResultText(serial), "",
+                      std::to_string(serial.number), serial.message});
 }
 
 // ---- JSON -------------------------------------------------------------------------
@@ -216,14 +172,7 @@ int RunLogCommand(const CliOptions& options)
     filter.boxSerial = options.logBox;
     filter.serialNumber = options.logSerial;
 
-    const std::string location = ChooseTraceLocation(options);
-    if (location.empty())
-        return Refuse(
-            "no folder for the traceability log (HOME is not set); name it with --log-db PATH");
-    // Asking a log that is not there is a mistake to tell, not an empty answer.
-    if (location.find("://") == std::string::npos && !std::filesystem::exists(location))
-        return Refuse("no traceability log at " + location);
-    std::unique_ptr<TraceStore> store = OpenTraceStore(location, error);
+    std::unique_ptr<TraceStore> store = OpenExistingTraceLog(options, error);
     if (!store)
         return Refuse(error);
     std::vector<TraceRecord> records;

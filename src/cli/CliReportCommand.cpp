@@ -10,7 +10,6 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +88,7 @@ int RunReportCommand(const CliOptions& options)
     std::string error;
     if (!options.logSince.empty() && !NormalizeTraceTime(options.logSince, filter.since, error))
         return Refuse("--since: " + error);
-    const std::string location = ChooseTraceLocation(options);
-    if (location.empty())
-        return Refuse(
-            "no folder for the traceability log (HOME is not set); name it with --log-db PATH");
-    if (location.find("://") == std::string::npos && !std::filesystem::exists(location))
-        return Refuse("no traceability log at " + location);
-    std::unique_ptr<TraceStore> store = OpenTraceStore(location, error);
+    std::unique_ptr<TraceStore> store = OpenExistingTraceLog(options, error);
     if (!store)
         return Refuse(error);
     std::vector<TraceRecord> records;
