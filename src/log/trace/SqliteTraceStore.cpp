@@ -7,16 +7,38 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace {
 
 // Long enough for the other boxes' processes to finish a record or an
 // allocation, which take milliseconds.
 constexpr int kBusyTimeoutMs = 30000;
+
+// Turning a new file into a write-ahead log needs the file to itself, and
+// SQLite answers "locked" at once instead of waiting through the busy handler:
+// the boxes' processes of a first run, opening the new log together, would
+// fail all but one. They wait here instead, as long as for any other lock.
+bool UseWriteAheadLog(sqlite3* db, std::string& error)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int result = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK)
+            return true;
+        if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+            error = SqliteError(db);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 const char* const kInsertRecord =
     "INSERT INTO trace_records (time, station, box_serial, firmware_version, "
@@ -94,7 +116,7 @@ std::unique_ptr<SqliteTraceStore> SqliteTraceStore::Open(const std::string& path
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Full synchronous commits: a number handed out must still be spent after
     // a power cut, and one sync per operation is nothing beside USB time.
-    if (!SqliteExecute(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", error) ||
+    if (!UseWriteAheadLog(db, error) || !SqliteExecute(db, "PRAGMA synchronous = FULL;", error) ||
         !TraceSchema::Migrate(db, error) || !store->m_statements->Prepare(db, error)) {
         error = where + error;
         return nullptr;
