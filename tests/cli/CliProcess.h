@@ -2,6 +2,9 @@
 
 #include "ShellCommand.h"
 
+#include <json/json.h>
+
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,3 +33,11 @@ private:
     std::string m_program;
     pid_t m_pid = -1;
 };
+
+// Bytes that look random but repeat for a seed: image contents a test can
+// compare with what the chip holds.
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed);
+
+// The JSON objects of the command line's --json output, one per line; a line
+// that is not JSON fails the test.
+std::vector<Json::Value> JsonLines(const std::string& text);

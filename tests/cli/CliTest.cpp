@@ -22,33 +22,6 @@ namespace {
 
 constexpr uint32_t kFlashBase = 0x08000000;
 
-std::vector<uint8_t> Pattern(size_t size, uint32_t seed)
-{
-    std::vector<uint8_t> bytes(size);
-    uint32_t value = seed;
-    for (uint8_t& byte : bytes) {
-        value = value * 1103515245u + 12345u;
-        byte = static_cast<uint8_t>(value >> 16);
-    }
-    return bytes;
-}
-
-std::vector<Json::Value> JsonLines(const std::string& text)
-{
-    std::vector<Json::Value> objects;
-    std::istringstream lines(text);
-    std::string line;
-    Json::CharReaderBuilder builder;
-    while (std::getline(lines, line)) {
-        Json::Value value;
-        std::string errors;
-        std::istringstream in(line);
-        EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << line << errors;
-        objects.push_back(value);
-    }
-    return objects;
-}
-
 class CliTest : public ::testing::Test {
 protected:
     std::string PathOf(const std::string& name) const
