@@ -91,6 +91,12 @@ bool VirtualProgrammerBox::TargetPlaced() const
     return m_processor.TargetPlaced();
 }
 
+void VirtualProgrammerBox::FollowSocket(std::function<bool()> placed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_socketPlaced = std::move(placed);
+}
+
 VirtualChip VirtualProgrammerBox::Chip() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -187,6 +193,12 @@ void VirtualProgrammerBox::OnOutputReport(const HidReport& report)
 VirtualProgrammerBox::Reply VirtualProgrammerBox::Receive(const HidReport& report)
 {
     const uint64_t number = ++m_receivedReports;
+    if (m_socketPlaced) {
+        if (m_socketPlaced())
+            m_processor.PlaceTarget();
+        else if (m_processor.TargetPlaced())
+            m_processor.RemoveTarget();
+    }
     if (m_faults.UnplugsOnReport(number)) {
         Reply gone;
         gone.unplug = true;

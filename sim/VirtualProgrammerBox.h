@@ -73,6 +73,10 @@ public:
     void RemoveTarget();
     void PlaceTarget();
     bool TargetPlaced() const;
+    // A hand outside the process: `placed` is asked as each report arrives,
+    // and the board is placed or taken off to match before the report is
+    // carried out. Empty: the socket is left to Place/RemoveTarget.
+    void FollowSocket(std::function<bool()> placed);
 
     // Copies, so a test can look at them while the host works.
     VirtualChip Chip() const;
@@ -129,5 +133,6 @@ private:
     std::optional<BoxFaultPlan::Verdict> m_faultForNextAnswer;
     uint64_t m_receivedReports = 0;
     std::optional<uint16_t> m_unplugOnDownloadPart;
+    std::function<bool()> m_socketPlaced;
     BoxReport::LayoutFault m_lastLayoutFault = BoxReport::LayoutFault::None;
 };

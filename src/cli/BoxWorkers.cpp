@@ -177,13 +177,16 @@ bool BoxWorkers::Start(Worker& worker)
 void BoxWorkers::Relay()
 {
     for (;;) {
+        if (m_interrupt.BoardStopRequested() && !m_boardStopPassedOn) {
+            // Each worker finishes the board on its socket, as auto on one box does.
+            m_boardStopPassedOn = true;
+            PassOnInterrupt();
+        }
         if (m_interrupt.Requested() && !m_interruptPassedOn) {
             // Each worker lets its current block finish and leaves program
             // mode, as one run does on Ctrl-C.
             m_interruptPassedOn = true;
-            for (const std::unique_ptr<Worker>& worker : m_workers)
-                if (worker->process && worker->process->IsAlive())
-                    kill(static_cast<pid_t>(worker->process->GetPid()), SIGINT);
+            PassOnInterrupt();
         }
         std::vector<pollfd> watched;
         std::vector<std::pair<Worker*, Stream*>> owners;
@@ -204,6 +207,13 @@ void BoxWorkers::Relay()
             if (watched[i].revents != 0)
                 ReadSome(*owners[i].second, owners[i].first->serial);
     }
+}
+
+void BoxWorkers::PassOnInterrupt()
+{
+    for (const std::unique_ptr<Worker>& worker : m_workers)
+        if (worker->process && worker->process->IsAlive())
+            kill(static_cast<pid_t>(worker->process->GetPid()), SIGINT);
 }
 
 void BoxWorkers::Collect(Worker& worker)
@@ -250,6 +260,19 @@ void BoxWorkers::ReportLostWorker(const Worker& worker, const std::string& why)
 
 int BoxWorkers::ExitCode() const
 {
+    if (m_options.command == "auto") {
+        // Each box's code already says how its boards went and how it ended;
+        // the gravest stands for the run, a failed board first of all.
+        for (const int code :
+             {CliExit::kFailed, CliExit::kUsage, CliExit::kNoBox, CliExit::kInterrupted})
+            for (const std::unique_ptr<Worker>& worker : m_workers)
+                if (worker->exitCode == code)
+                    return code;
+        for (const std::unique_ptr<Worker>& worker : m_workers)
+            if (worker->exitCode != CliExit::kSuccess)
+                return CliExit::kFailed;
+        return CliExit::kSuccess;
+    }
     if (m_interruptPassedOn)
         return CliExit::kInterrupted;
     bool allSucceeded = true;

@@ -15,7 +15,8 @@ class InterruptWatcher;
 // the others. The workers' output is passed on line by line as it comes:
 // text for people prefixed with the box's serial, the JSON objects as they are
 // (they name their box themselves). Ctrl-C is passed on to every worker once,
-// and each stops as a run on one box does.
+// and each stops as a run on one box does; auto passes on its first Ctrl-C
+// (end after the board) and the next (stop after the block) each.
 class BoxWorkers {
 public:
     // Told of a worker that ended without its results (killed, or never
@@ -43,6 +44,8 @@ private:
 
     bool Start(Worker& worker);
     void Relay();
+    // Passes a Ctrl-C on to every worker still running.
+    void PassOnInterrupt();
     void Collect(Worker& worker);
     void ReportLostWorker(const Worker& worker, const std::string& why);
     int ExitCode() const;
@@ -52,4 +55,6 @@ private:
     LostWorkerSink m_lost;
     std::vector<std::unique_ptr<Worker>> m_workers;
     bool m_interruptPassedOn = false;
+    // auto: the first Ctrl-C (end after the board) was passed on.
+    bool m_boardStopPassedOn = false;
 };

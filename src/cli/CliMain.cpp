@@ -41,6 +41,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velkprog-cli: %s\nTry velkprog-cli --help.\n", options.error.c_str());
         return CliExit::kUsage;
     }
+    // A production line's Ctrl-C first lets the board on the socket finish.
+    if (options.command == "auto")
+        interrupt.FinishBoardFirst();
     wxApp::SetInstance(new wxAppConsole());
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};

@@ -13,9 +13,9 @@ constexpr int kMostVirtualBoxes = 64;
 
 const char* const kOperations[] = {"blank", "erase", "program", "verify"};
 
-const char* const kOtherCommands[] = {"list",       "identify", "read",  "read-byte",
-                                      "write-byte", "protect",  "clear", "download",
-                                      "firmware",   "log",      "report"};
+const char* const kOtherCommands[] = {"list",       "identify", "read",   "read-byte",
+                                      "write-byte", "protect",  "clear",  "download",
+                                      "firmware",   "log",      "report", "auto"};
 
 bool IsCommand(const std::string& word)
 {
@@ -29,7 +29,7 @@ bool NeedsJob(const std::string& command)
 {
     return IsDeviceOperation(command) || command == "read" || command == "read-byte" ||
            command == "write-byte" || command == "protect" || command == "clear" ||
-           command == "download";
+           command == "download" || command == "auto";
 }
 
 // Splits "--name=value" into its two parts; the value stays empty otherwise.
@@ -146,6 +146,9 @@ private:
             Value(name, inlineValue, m_options.address);
         } else if (name == "--value") {
             Value(name, inlineValue, m_options.value);
+        } else if (name == "--count") {
+            if (Value(name, inlineValue, value))
+                ReadBoardCount(value);
         } else if (name == "--file") {
             Value(name, inlineValue, m_options.firmwarePath);
         } else if (name.rfind("--serial-", 0) == 0) {
@@ -187,8 +190,10 @@ private:
                 m_options.operations.push_back(word);
             return;
         }
-        // Further operations run after the first, in the order given.
-        if (IsDeviceOperation(m_options.command) && IsDeviceOperation(word)) {
+        // Further operations run after the first, in the order given; auto's
+        // are each board's.
+        if ((IsDeviceOperation(m_options.command) || m_options.command == "auto") &&
+            IsDeviceOperation(word)) {
             m_options.operations.push_back(word);
             return;
         }
@@ -273,8 +278,11 @@ private:
     {
         CliOptions& options = m_options;
         const SerialNumberPlan& serial = options.serial;
-        const bool programs = std::find(options.operations.begin(), options.operations.end(),
-                                        "program") != options.operations.end();
+        // auto without operations runs the job's own: it is checked with the job.
+        const bool jobDecides = options.command == "auto" && options.operations.empty();
+        const bool programs =
+            jobDecides || std::find(options.operations.begin(), options.operations.end(),
+                                    "program") != options.operations.end();
         if (!serial.wanted && m_serialStartGiven)
             options.error = "--serial-start needs --serial-address";
         else if (serial.wanted && !m_serialStartGiven)
@@ -300,6 +308,19 @@ private:
             return "ascii-hex";
         }
         return "";
+    }
+
+    void ReadBoardCount(const std::string& value)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long count = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || value[0] == '-' || *end != '\0' || errno == ERANGE || count == 0 ||
+            count > 1000000)
+            m_options.error =
+                "--count takes a number of boards from 1 to 1000000, not \"" + value + "\"";
+        else
+            m_options.boardCount = static_cast<unsigned>(count);
     }
 
     void ReadBoxCount(const std::string& value)
@@ -390,6 +411,8 @@ private:
             options.error = "read writes one file: name the box with --box SERIAL";
         else if (options.command == "firmware" && options.firmwarePath.empty())
             options.error = "firmware needs --file FILE";
+        else if (options.boardCount > 0 && options.command != "auto")
+            options.error = "--count goes with auto";
         else if (!options.sectors.empty() &&
                  std::find(options.operations.begin(), options.operations.end(), "erase") ==
                      options.operations.end())
@@ -453,6 +476,17 @@ Commands:
                        number; without one, a run of blank, erase, program,
                        verify, protect on one box. A board passed when its
                        last operation succeeded, first time when none failed
+  auto [OPERATIONS]    automatic mode, a production line's station: the socket is
+                       watched and each board placed gets the operations named
+                       (erase, blank, program, verify; default: the job's own),
+                       once: the next comes after it was taken off. Each board is
+                       recorded in the log (with its own serial number with
+                       --serial-*) and printed as a line, or a JSON object with
+                       --json: box, board, serialNumber, target, ok, message,
+                       seconds. Ends after --count boards, on Ctrl-C when the
+                       board in progress is done (a second Ctrl-C stops it after
+                       the current block: the board fails), or when the box is
+                       unplugged; with --box all each box on its own
   Several of blank, erase, program and verify run one after the other:
   velkprog-cli --device QZ8N16 --flash image.hex erase program verify
 
@@ -505,6 +539,7 @@ Job options:
   --since TIME         log, report: records from TIME on (UTC: 2026-12-18, 2026-12-18T05:30)
   --box SERIAL         log: the records of one programmer box
   --serial NUMBER      log: the records of the chip given this serial number
+  --count N            auto: end after N boards (passed or failed) on each box
 
 Serial numbers (program):
   --serial-address ADDRESS
@@ -532,10 +567,17 @@ the boxes share, else 1):
   130  stopped by Ctrl-C: the current block ends and program mode is left (a
        firmware transfer that has begun is finished first); a second Ctrl-C
        within a second ends at once
+  auto: 0 when --count boards were done and every one passed; 1 when any
+       board failed (whatever ended the run); 3 when the box was unplugged
+       (or none was found); 130 when Ctrl-C ended it before the count. With
+       --box all the gravest of the boxes' codes, in the order 1, 2, 3, 130
 
 For tests only (environment):
   VELKPROG_TEST_UNPLUG=SERIAL:N
                        pull the virtual box SERIAL out when its N-th report arrives
+  VELKPROG_TEST_SOCKETS=FOLDER
+                       a board is on the virtual box SERIAL while the file
+                       FOLDER/SERIAL exists, and off it while it does not
   VELKPROG_TEST_KILL_AFTER_SERIAL=1
                        the run kills itself right after taking its serial number
 )";

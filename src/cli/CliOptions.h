@@ -43,10 +43,13 @@ struct CliOptions {
     bool noLog = false;
 
     // The command: "list", "identify", "read", "read-byte", "write-byte",
-    // "protect", "clear", or one or more of "blank", "erase", "program",
-    // "verify" run in that order.
+    // "protect", "clear", "auto", or one or more of "blank", "erase",
+    // "program", "verify" run in that order. auto: the operations each board
+    // gets (empty: the job's own).
     std::string command;
     std::vector<std::string> operations;
+    // auto: the boards to do on each box before it ends; 0: no end but Ctrl-C.
+    unsigned boardCount = 0;
 
     // The job: a saved configuration, or a device with image files.
     std::string jobPath;

@@ -73,9 +73,11 @@ wxString CatalogueStem(const wxString& name, wxString& known)
     return wxString();
 }
 
+} // namespace
+
 // One result object per line on standard output, so a script can read the
 // results of a run line by line as the operations finish.
-void PrintJson(const Json::Value& object)
+void CliSession::PrintJson(const Json::Value& object)
 {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
@@ -84,8 +86,6 @@ void PrintJson(const Json::Value& object)
     std::printf("%s\n", Json::writeString(writer, object).c_str());
     std::fflush(stdout);
 }
-
-} // namespace
 
 CliSession::CliSession(const CliOptions& options, InterruptWatcher& interrupt)
     : m_options(options), m_interrupt(interrupt), m_progress(stderr, isatty(STDERR_FILENO) != 0),
@@ -131,6 +131,8 @@ int CliSession::Run()
         code = RunOperations();
     else if (m_options.command == "firmware")
         code = RunFirmware();
+    else if (m_options.command == "auto")
+        code = RunAutomatic();
     else
         code = RunJobCommand();
     if (m_touchedBox)
@@ -502,7 +504,8 @@ int CliSession::ApplySectorChoice()
         // erase; here they have to be named before the box is touched.
         const std::vector<std::string>& operations = m_options.operations;
         const bool erases =
-            std::find(operations.begin(), operations.end(), "erase") != operations.end();
+            std::find(operations.begin(), operations.end(), "erase") != operations.end() ||
+            (m_options.command == "auto" && operations.empty() && job.EraseType != EraseMode::None);
         if (erases && job.MemorySelectEEPROM && job.EraseType == EraseMode::Sectors)
             return UsageError("the job erases NVR sectors: name them with --sectors NAME,...");
         return CliExit::kSuccess;

@@ -6,6 +6,7 @@
 #include "ProgressDisplay.h"
 #include "ReadBackState.h"
 #include "TraceRecording.h"
+#include "rows/RowList.h"
 
 #include <chrono>
 #include <functional>
@@ -20,6 +21,9 @@ class IHidBackend;
 class InterruptWatcher;
 class ProgramManager;
 class wxEventLoopBase;
+namespace Json {
+class Value;
+}
 
 // One run of the command line: sets up the link (USB or the virtual box),
 // builds the job as the window would, and runs the requested operations
@@ -43,8 +47,10 @@ private:
     int RunOperations();
     int RunOperationsOnBox();
     // Takes the chip's serial number from the log and writes it into the
-    // job's rows (CliSessionSerial.cpp).
+    // job's rows (CliSessionSerial.cpp): checks where it goes, then claims it.
     int PrepareSerialNumber();
+    int PlanSerialNumber();
+    bool ClaimSerialNumber(std::string& error);
     // The serial number of the box the run will work with, for the log.
     std::string BoxSerialForLog() const;
 
@@ -59,6 +65,21 @@ private:
     int ApplySectorChoice();
     int Connect();
     int RunOperation(const std::string& name);
+    // auto: the engine's automatic mode, board after board, until the count,
+    // Ctrl-C or the box's unplugging ends it (CliSessionAutomatic.cpp).
+    int RunAutomatic();
+    int ChooseBoardSteps();
+    bool BoxOnBus() const;
+    void WatchBoards();
+    void EndBoardsWhenDue();
+    void OnBoardPresence(bool placed, const std::string& targetId);
+    void OnAutomaticStatus(const AutomaticStatus& status);
+    void BeginBoard();
+    void FinishBoard(bool enginePassed);
+    void PrintBoard(bool passed, const std::string& message, double seconds);
+    // The operation a board's record carries: the last the board runs.
+    std::string BoardOperation() const;
+    int AutomaticExitCode() const;
     // Read-back, single bytes, protection and clearing (CliSessionReadBack.cpp).
     int RunJobCommand();
     int RunRead();
@@ -94,6 +115,8 @@ private:
     // The result of the operation just completed, as the window recorded it.
     Result CompletedResult(const std::string& name) const;
     void PrintResult(const Result& result);
+    // One result object per line on standard output.
+    static void PrintJson(const Json::Value& object);
     void SaveVirtualState();
 
     CliOptions m_options;
@@ -113,4 +136,28 @@ private:
     // The serial number of the box the run works with; empty while unknown.
     std::string m_boxSerial;
     std::chrono::steady_clock::time_point m_operationStarted;
+    // Where the serial number goes, and the job's rows without it, so each
+    // board's number replaces the last one's.
+    bool m_serialInFlash = true;
+    SharedRows m_rowsWithoutSerial;
+
+    // The boards of an auto run, as this run counts them.
+    struct AutomaticRun {
+        AutomaticStatus::Phase phase = AutomaticStatus::Phase::Off;
+        unsigned engineBoards = 0; // the verdicts the engine has given
+        unsigned boards = 0;
+        unsigned passed = 0;
+        unsigned failed = 0;
+        std::chrono::steady_clock::time_point boardStarted;
+        std::chrono::steady_clock::time_point nextBoxLook;
+        std::string targetId;
+        // The board in progress holds a number not yet finished in the log.
+        bool serialPending = false;
+        // The board in progress got no number: it cannot pass.
+        bool serialRefused = false;
+        bool endAsked = false;
+        bool cutAsked = false;
+        bool unplugged = false;
+    };
+    AutomaticRun m_automatic;
 };

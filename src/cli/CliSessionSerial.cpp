@@ -31,36 +31,51 @@ std::string CliSession::BoxSerialForLog() const
 
 int CliSession::PrepareSerialNumber()
 {
-    m_serial = std::make_unique<ChipSerialNumber>(m_options.serial);
+    if (const int code = PlanSerialNumber(); code != CliExit::kSuccess)
+        return code;
+    std::string error;
+    return ClaimSerialNumber(error) ? CliExit::kSuccess : UsageError(error);
+}
+
+int CliSession::PlanSerialNumber()
+{
     SerialMemory memory = SerialMemory::Flash;
     std::string error;
-    if (!m_serial->FindMemory(m_manager->CurrentDeviceDescription().core, memory, error))
+    if (!ChipSerialNumber(m_options.serial)
+             .FindMemory(m_manager->CurrentDeviceDescription().core, memory, error))
         return UsageError(error);
     ProgramConfigRecord& job = m_manager->Config();
-    const bool flash = memory == SerialMemory::Flash;
-    bool& selected = flash ? job.MemorySelectFlash : job.MemorySelectEEPROM;
+    m_serialInFlash = memory == SerialMemory::Flash;
+    bool& selected = m_serialInFlash ? job.MemorySelectFlash : job.MemorySelectEEPROM;
     if (!m_options.memories.empty() && !selected)
         return UsageError(std::string("the serial number goes into the ") +
-                          (flash ? "Flash" : "EEPROM") + ", which --memory leaves out");
-    TraceStore* store = m_trace.Store();
-    if (!store)
+                          (m_serialInFlash ? "Flash" : "EEPROM") + ", which --memory leaves out");
+    if (!m_trace.Store())
         return UsageError("serial numbers are handed out by the traceability log, which --no-log "
                           "turns off");
-    if (!m_serial->Allocate(*store, {m_trace.Station(), m_boxSerial}, error))
-        return UsageError(error);
-    m_trace.SetSerialNumber(m_serial->Number());
-    if (std::getenv(kKillAfterSerialVariable))
-        std::raise(SIGKILL);
     // The number is data given for its memory: when nothing else was given,
     // the Flash was chosen only for want of data, and the number alone is
     // what is programmed.
-    if (!flash && m_options.memories.empty() && m_options.jobPath.empty() &&
+    if (!m_serialInFlash && m_options.memories.empty() && m_options.jobPath.empty() &&
         m_options.flashPath.empty() && m_options.optionSettings.empty())
         job.MemorySelectFlash = false;
     selected = true;
-    SharedRows& rows = flash ? job.ProgramFlashData : job.ProgramEEPROMData;
-    rows = MergeBytesIntoRows(rows, m_options.serial.address, m_serial->Bytes());
+    m_rowsWithoutSerial = m_serialInFlash ? job.ProgramFlashData : job.ProgramEEPROMData;
+    return CliExit::kSuccess;
+}
+
+bool CliSession::ClaimSerialNumber(std::string& error)
+{
+    m_serial = std::make_unique<ChipSerialNumber>(m_options.serial);
+    if (!m_serial->Allocate(*m_trace.Store(), {m_trace.Station(), m_boxSerial}, error))
+        return false;
+    m_trace.SetSerialNumber(m_serial->Number());
+    if (std::getenv(kKillAfterSerialVariable))
+        std::raise(SIGKILL);
+    ProgramConfigRecord& job = m_manager->Config();
+    SharedRows& rows = m_serialInFlash ? job.ProgramFlashData : job.ProgramEEPROMData;
+    rows = MergeBytesIntoRows(m_rowsWithoutSerial, m_options.serial.address, m_serial->Bytes());
     std::fprintf(stderr, "Serial number %llu at 0x%08X.\n",
                  static_cast<unsigned long long>(*m_serial->Number()), m_options.serial.address);
-    return CliExit::kSuccess;
+    return true;
 }

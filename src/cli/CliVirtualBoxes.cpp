@@ -6,6 +6,8 @@
 
 #include <wx/filename.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -84,6 +86,10 @@ bool CliVirtualBoxes::AddBox(const CliOptions& options, int number, const std::s
             box->SetVersion(*state->firmwareVersion);
     }
     box->SetReportDelay(std::chrono::milliseconds(options.virtualReportDelayMs));
+    if (const char* sockets = std::getenv(kSocketsVariable); sockets && *sockets) {
+        const std::string socket = std::string(sockets) + "/" + SerialOf(number);
+        box->FollowSocket([socket] { return access(socket.c_str(), F_OK) == 0; });
+    }
     m_bench.bus->AddDevice(box);
     m_boxes.push_back({box, statePath});
     return true;

@@ -17,6 +17,11 @@ public:
     // The environment variable of the tests that pulls one box out mid-run:
     // "SERIAL:N" unplugs that box when its N-th report arrives.
     static constexpr const char* kUnplugVariable = "VELKPROG_TEST_UNPLUG";
+    // The environment variable of the tests that works each box's socket from
+    // outside the process (a run on every box has a process per box):
+    // "FOLDER" places a board on the box SERIAL while the file FOLDER/SERIAL
+    // exists and takes it off while it does not, as each report arrives.
+    static constexpr const char* kSocketsVariable = "VELKPROG_TEST_SOCKETS";
 
     static std::string SerialOf(int number);
 

@@ -92,3 +92,21 @@ bool CliWindow::ConfirmEncrypt()
 {
     return Answer("Protect", "Protect the chip? It can then no longer be read.", "Yes", "No");
 }
+
+void CliWindow::ListenToAutomatic(PresenceListener presence, AutomaticListener automatic)
+{
+    m_presence = std::move(presence);
+    m_automatic = std::move(automatic);
+}
+
+void CliWindow::ShowTargetPresence(bool placed, const wxString& targetId)
+{
+    if (m_presence)
+        m_presence(placed, targetId.utf8_string());
+}
+
+void CliWindow::ShowAutomatic(const AutomaticStatus& status)
+{
+    if (m_automatic)
+        m_automatic(status);
+}

@@ -3,6 +3,7 @@
 #include "EngineWindow.h"
 #include "ProgressDisplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ public:
     const OperationTotals& Totals() const { return m_totals; }
     const BlockProgress& LastProgress() const { return m_lastProgress; }
 
+    // Automatic mode's news, for the run that drives it: the watch's view of
+    // the socket, and each change of phase or verdict.
+    using PresenceListener = std::function<void(bool placed, const std::string& targetId)>;
+    using AutomaticListener = std::function<void(const AutomaticStatus& status)>;
+    void ListenToAutomatic(PresenceListener presence, AutomaticListener automatic);
+
     void Log(const wxString& text, LogLevel level) override;
     void SetStatus(int, const wxString&, bool) override {}
     void ShowProgress(int) override {}
@@ -35,6 +42,8 @@ public:
     bool ConfirmEncrypt() override;
     void ShowBlockProgress(const BlockProgress& progress) override;
     void ShowOperationTotals(const OperationTotals& totals) override;
+    void ShowTargetPresence(bool placed, const wxString& targetId) override;
+    void ShowAutomatic(const AutomaticStatus& status) override;
 
 private:
     void Print(const wxString& text);
@@ -49,4 +58,6 @@ private:
     bool m_inOperation = false;
     OperationTotals m_totals;
     BlockProgress m_lastProgress;
+    PresenceListener m_presence;
+    AutomaticListener m_automatic;
 };

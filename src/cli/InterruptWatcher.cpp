@@ -47,6 +47,13 @@ void InterruptWatcher::Watch()
         if (sigwait(&signals, &signal) != 0)
             continue;
         const auto now = std::chrono::steady_clock::now();
+        if (m_boardFirst.load() && !m_boardStop.exchange(true)) {
+            WriteNow("\nStopping after the board in progress (Ctrl-C again to stop after the "
+                     "current block)...\n");
+            if (wxTheApp)
+                wxTheApp->WakeUpIdle();
+            continue;
+        }
         if (m_requested.load() && now - first < kSecondSignalWindow) {
             WriteNow("\nStopped at once.\n");
             _exit(CliExit::kInterrupted);

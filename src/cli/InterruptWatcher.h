@@ -19,8 +19,15 @@ public:
 
     bool Requested() const { return m_requested.load(); }
 
+    // Automatic mode: the first signal only asks to end after the board in
+    // progress (BoardStopRequested); the next are the stops above.
+    void FinishBoardFirst() { m_boardFirst.store(true); }
+    bool BoardStopRequested() const { return m_boardStop.load(); }
+
 private:
     void Watch();
 
     std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_boardFirst{false};
+    std::atomic<bool> m_boardStop{false};
 };
