@@ -261,6 +261,15 @@ TEST_F(CliTest, UnusableInputExitsTwoWithAClearMessageAndTouchesNothing)
         {"an unknown area",
          {"read", "--device", "QZ8N16", "--area", "ram", PathOf("n.bin")},
          "--area takes flash, eeprom, nvr:NAME or options"},
+        {"auto with nothing to do on a board",
+         {"auto", "--device", "QZ8N16"},
+         "auto needs the operations each board gets"},
+        {"a count of no boards",
+         {"auto", "program", "--device", "QZ8N16", "--count", "0"},
+         "--count takes a number of boards"},
+        {"a count for another command",
+         {"program", "--device", "QZ8N16", "--count", "2"},
+         "--count goes with auto"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
@@ -418,9 +427,12 @@ TEST_F(CliTest, EraseTakesTheNvrSectorsNamed)
 TEST_F(CliTest, NoProgrammerExitsThreeWithTheHint)
 {
     // No --virtual: the real USB, where this machine has no box.
-    for (const char* command : {"identify", "erase"}) {
-        SCOPED_TRACE(command);
-        EXPECT_EQ(3, m_cli.Run({command, "--device", "QZ8N16"}));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"identify"}, {"erase"}, {"auto", "program"}}) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.end(), {"--device", "QZ8N16"});
+        EXPECT_EQ(3, m_cli.Run(arguments));
         EXPECT_NE(std::string::npos, m_cli.Errors().find("Failed to Connect USB."))
             << m_cli.Errors();
         EXPECT_NE(std::string::npos, m_cli.Errors().find("0483:E75E")) << m_cli.Errors();
