@@ -476,17 +476,17 @@ Commands:
                        number; without one, a run of blank, erase, program,
                        verify, protect on one box. A board passed when its
                        last operation succeeded, first time when none failed
-  auto [OPERATIONS]    automatic mode, a production line's station: the socket is
+  auto                 automatic mode, a production line's station: the socket is
                        watched and each board placed gets the operations named
-                       (erase, blank, program, verify; default: the job's own),
-                       once: the next comes after it was taken off. Each board is
-                       recorded in the log (with its own serial number with
-                       --serial-*) and printed as a line, or a JSON object with
-                       --json: box, board, serialNumber, target, ok, message,
-                       seconds. Ends after --count boards, on Ctrl-C when the
-                       board in progress is done (a second Ctrl-C stops it after
-                       the current block: the board fails), or when the box is
-                       unplugged; with --box all each box on its own
+                       after auto (erase, blank, program, verify; none: the
+                       job's own), once: the next comes after it was taken off.
+                       Each board is recorded in the log (with its own serial
+                       number with --serial-*) and printed as a line, or with
+                       --json an object: box, board, serialNumber, target, ok,
+                       message, seconds. Ends after --count boards, on Ctrl-C
+                       when the board in progress is done (a second Ctrl-C stops
+                       it after the current block: the board fails), or when
+                       the box is unplugged; with --box all each box on its own
   Several of blank, erase, program and verify run one after the other:
   velkprog-cli --device QZ8N16 --flash image.hex erase program verify
 
