@@ -174,7 +174,7 @@ void CliSession::OnAutomaticStatus(const AutomaticStatus& status)
 void CliSession::BeginBoard()
 {
     AutomaticRun& run = m_automatic;
-    m_window.BeginOperation("board");
+    m_window.BeginOperation("board " + std::to_string(run.boards + 1));
     run.boardStarted = Clock::now();
     // A board started again after its request was dropped keeps its number.
     if (!m_options.serial.wanted || run.serialPending)

@@ -117,6 +117,8 @@ void ProgramManager::EndAutomatic()
 void ProgramManager::StartBoard()
 {
     m_automatic.phase = AutomaticStatus::Phase::Programming;
+    // The window hears of the board before the job is taken for it, so a
+    // station can give each board data of its own (a serial number).
     ShowAutomatic();
     Post(WorkerQueue::Program, kBoardPulseMs, new AutomaticBoardRequest(this, Snapshot()));
 }

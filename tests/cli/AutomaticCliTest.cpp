@@ -117,7 +117,7 @@ protected:
     bool WaitForBlocks()
     {
         const bool started = WaitFor([&](const std::string&, const std::string& err) {
-            return err.find("board:") != std::string::npos;
+            return err.find("KiB/s") != std::string::npos;
         });
         std::this_thread::sleep_for(300ms);
         return started;
@@ -279,6 +279,34 @@ TEST_F(AutomaticCliTest, EveryBoxTakesItsOwnBoardsAsTheyArePlaced)
     EXPECT_EQ(8u, numbers.size());
     EXPECT_EQ(8u, Records().size());
     EXPECT_NE(std::string::npos, m_cli.Errors().find("4 of 4 boxes succeeded."));
+}
+
+TEST_F(AutomaticCliTest, EachCtrlCReachesEveryBoxInTurn)
+{
+    ASSERT_TRUE(m_cli.Start(Auto(2, 2, {"--box", "all"})));
+    Place("VB0001");
+    Place("VB0002");
+    ASSERT_TRUE(WaitFor([](const std::string&, const std::string& err) {
+        return err.find("[VB0001] board 1:") != std::string::npos &&
+               err.find("[VB0002] board 1:") != std::string::npos;
+    }));
+    m_cli.Signal(SIGINT);
+    ASSERT_TRUE(WaitFor([](const std::string&, const std::string& err) {
+        return err.find("[VB0001] Stopping after the board in progress") != std::string::npos &&
+               err.find("[VB0002] Stopping after the board in progress") != std::string::npos;
+    }));
+    m_cli.Signal(SIGINT);
+
+    // Both boards were cut, so neither passed.
+    EXPECT_EQ(1, m_cli.Wait()) << m_cli.Errors();
+    ASSERT_EQ(2u, Records().size());
+    for (const TraceRecord& record : Records()) {
+        SCOPED_TRACE(record.boxSerial);
+        EXPECT_FALSE(record.ok);
+        const std::optional<VirtualChipState> state = State(record.boxSerial);
+        EXPECT_TRUE(state && !state->inProgramMode);
+    }
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("0 of 2 boxes succeeded")) << m_cli.Errors();
 }
 
 // How a run ends besides its count: each row works one box and says what it
