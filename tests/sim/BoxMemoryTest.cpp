@@ -3,6 +3,8 @@
 
 #include "VirtualBoxFixture.h"
 
+#include <atomic>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -239,6 +241,30 @@ TEST_F(BoxMemoryTest, ChipKeepsItsContentsAcrossConnectionsAndUnplugging)
     DeviceCommand read{CommandCode::ReadBlock, MemoryArea::Flash, address, 2, answer};
     ASSERT_TRUE(another.ReadCommand(read));
     EXPECT_EQ(Bytes(answer, answer + 2), (Bytes{0xDE, 0xAD}));
+}
+
+TEST_F(BoxMemoryTest, ABoxFollowingItsSocketSeesTheBoardGoAndAFreshOneCome)
+{
+    constexpr uint8_t kNoTarget = 12;
+    const uint32_t address = m_layout.flash.address + 0x200;
+    std::atomic<bool> placed{true};
+    Box().FollowSocket([&placed] { return placed.load(); });
+    EnterProgramMode();
+    WriteArea(MemoryArea::Flash, address, {0xDE, 0xAD});
+
+    // The very next report finds the socket empty: program mode went with
+    // the board, and identification answers no target.
+    placed = false;
+    EXPECT_EQ(Read(CommandCode::Identify, 0, 1, 8), Bytes(8, 0));
+    EXPECT_FALSE(Box().TargetPlaced());
+    EXPECT_FALSE(Box().InProgramMode());
+    ASSERT_TRUE(Read(CommandCode::EnterProgramMode, 0, 0, 2));
+    EXPECT_EQ(Status(), kNoTarget);
+
+    placed = true;
+    EnterProgramMode();
+    EXPECT_NE(ReadArea(MemoryArea::Flash, address, 2), (Bytes{0xDE, 0xAD})) << "a fresh board";
+    Box().FollowSocket({});
 }
 
 TEST_F(BoxMemoryTest, ClearTargetLeavesProgramMode)
