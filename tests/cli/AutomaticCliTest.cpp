@@ -236,6 +236,41 @@ TEST_F(AutomaticCliTest, BoardTakenOffMidProgramFailsWithItsNumberAndTheNextPass
     EXPECT_EQ(2u, ChipNumber("VB0001"));
 }
 
+TEST_F(AutomaticCliTest, ABoardTheSequenceHasNoNumberForFailsWithoutTheLastBoardsNumber)
+{
+    // Four decimal digits: 9999 is the last number there is.
+    ASSERT_TRUE(
+        m_cli.Start(Auto(1, 0, {"--serial-format", "ascii-dec", "--serial-start", "9999"})));
+    Place("VB0001");
+    ASSERT_TRUE(WaitForOutput("Board 1 on VB0001: passed, serial number 9999,"));
+    Remove("VB0001");
+    ASSERT_TRUE(WaitFor([](const std::string&, const std::string& err) {
+        return err.find("Board removed.", err.find("Board passed.")) != std::string::npos;
+    }));
+    Place("VB0001");
+
+    // The run ends after the board, which cannot pass.
+    EXPECT_EQ(1, m_cli.Wait()) << m_cli.Errors();
+    EXPECT_NE(std::string::npos, m_cli.Output().find("Board 2 on VB0001: failed,"))
+        << m_cli.Output();
+    EXPECT_NE(std::string::npos, m_cli.Errors().find("the sequence has run out")) << m_cli.Errors();
+    const std::vector<TraceRecord> records = Records();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_TRUE(records[1].message.find("The board got no serial number.") != std::string::npos)
+        << records[1].message;
+    EXPECT_FALSE(records[1].ok);
+    EXPECT_EQ(std::nullopt, records[1].serialNumber);
+    const std::vector<SerialEntry> serials = Serials();
+    ASSERT_EQ(2u, serials.size());
+    EXPECT_EQ(SerialState::Succeeded, serials[0].state);
+    EXPECT_EQ(SerialState::Failed, serials[1].state);
+    // The board holds the image where the number would go, not 9999.
+    const std::optional<VirtualChipState> state = State("VB0001");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(std::vector<uint8_t>(m_image.begin() + 0x100, m_image.begin() + 0x104),
+              state->chip.Read(ChipArea::Flash, kSerialAddress, 4));
+}
+
 TEST_F(AutomaticCliTest, EveryBoxTakesItsOwnBoardsAsTheyArePlaced)
 {
     const std::vector<std::string> boxes = {"VB0001", "VB0002", "VB0003", "VB0004"};
