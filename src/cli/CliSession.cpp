@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr const char* kConnectFailedText = "Failed to Connect USB.";
-
 std::string Narrow(const wxString& text)
 {
     return text.utf8_string();

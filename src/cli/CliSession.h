@@ -37,6 +37,8 @@ public:
     int Run();
 
 private:
+    static constexpr const char* kConnectFailedText = "Failed to Connect USB.";
+
     int RunList();
     // --box all: a worker process per box.
     int RunOnEveryBox();

@@ -43,7 +43,7 @@ int CliSession::RunAutomatic()
             return code;
     }
     if (!BoxOnBus()) {
-        std::fprintf(stderr, "Failed to Connect USB.\n%s\n", ProgramManager::kNoBoxHint);
+        std::fprintf(stderr, "%s\n%s\n", kConnectFailedText, ProgramManager::kNoBoxHint);
         return CliExit::kNoBox;
     }
     if (m_interrupt.BoardStopRequested() || m_interrupt.Requested())
