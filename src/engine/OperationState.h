@@ -50,6 +50,16 @@ struct OperationState {
     // by the area's report.
     bool badVerdict = false;
 
+    // A board of automatic mode: each operation it went through, in order,
+    // so each is a record of its own, as when the user starts them one by one.
+    struct StepReport {
+        const char* operation = "";
+        bool ok = false; // false also for a bad verdict
+        wxString message;
+        double seconds = 0;
+    };
+    std::vector<StepReport> steps;
+
     // Blocks done of blocks planned, and verify's differences.
     ProgressTracker progress;
 };

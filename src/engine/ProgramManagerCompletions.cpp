@@ -161,13 +161,21 @@ void ProgramManager::RecordCompletion(bool ok, const OperationState& state, cons
 {
     // Only the device operations started by name are records; read-backs and
     // the like that share the completion have none.
-    if (!m_recorder || *state.operation == '\0')
+    if (*state.operation != '\0')
+        RecordOperation(state.operation, ok, state, message.empty() ? state.message : message,
+                        state.seconds);
+}
+
+void ProgramManager::RecordOperation(const char* operation, bool ok, const OperationState& state,
+                                     const wxString& message, double seconds)
+{
+    if (!m_recorder)
         return;
     CompletedOperation done;
-    done.operation = state.operation;
+    done.operation = operation;
     done.ok = ok;
-    done.message = (message.empty() ? state.message : message).utf8_string();
-    done.seconds = state.seconds;
+    done.message = message.utf8_string();
+    done.seconds = seconds;
     done.targetId = (state.connectedTargetId ? *state.connectedTargetId : m_targetId).utf8_string();
     done.device = state.job.MemoryDeviceName;
     done.jobFile = m_configPath.utf8_string();
