@@ -11,6 +11,7 @@ struct CompletedOperation {
     bool ok = false;
     std::string message;
     double seconds = 0;
+    std::string boxSerial; // empty when no box was opened
     std::string targetId;
     std::string device;
     std::string jobFile;   // the configuration the job came from; empty if none

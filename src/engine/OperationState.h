@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What one request works with and reports back. The job is a snapshot taken on
@@ -27,6 +28,8 @@ struct OperationState {
 
     // The request's report: cleared or headed by each operation, then appended to.
     wxString message;
+    // The box the connection sequence opened; empty when it opened none.
+    std::string boxSerial;
     // The identifier read by a successful connection sequence.
     std::optional<wxString> connectedTargetId;
     // A device name the operation chose for the job because none was selected.

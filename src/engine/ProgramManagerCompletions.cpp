@@ -176,6 +176,7 @@ void ProgramManager::RecordOperation(const char* operation, bool ok, const Opera
     done.ok = ok;
     done.message = message.utf8_string();
     done.seconds = seconds;
+    done.boxSerial = state.boxSerial;
     done.targetId = (state.connectedTargetId ? *state.connectedTargetId : m_targetId).utf8_string();
     done.device = state.job.MemoryDeviceName;
     done.jobFile = m_configPath.utf8_string();

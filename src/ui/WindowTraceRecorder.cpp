@@ -25,6 +25,7 @@ void WindowTraceRecorder::OnOperationCompleted(const CompletedOperation& operati
     TraceRecord record;
     record.time = TraceTimeNow();
     record.station = m_station;
+    record.boxSerial = operation.boxSerial;
     record.targetId = operation.targetId;
     record.device = operation.device;
     record.jobFile = operation.jobFile;

@@ -175,6 +175,7 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
         EXPECT_EQ(records[i].device, "MR3210");
         EXPECT_EQ(records[i].targetId, CatalogueChipLayout("MR3210").identifier);
         EXPECT_EQ(records[i].station, DefaultStationName());
+        EXPECT_EQ(records[i].boxSerial, "VB0001");
         EXPECT_GT(records[i].durationSeconds, 0.0);
     }
     m_frame->Raise();
