@@ -10,8 +10,9 @@
 //   program-mode entry and its completion (a look there would come between
 //   the blocks of an operation; there must be none).
 //
-// The virtual box answers in this process, so its own work is in the CPU
-// figure: an upper bound of the host's share.
+// The virtual box answers in this process at USB full-speed pace (1 ms a
+// report), and its own work is in the CPU figure: an upper bound of the
+// host's share.
 //
 //   automatic_bench [BOARDS] [ROUNDS] [SECONDS]
 //
@@ -212,6 +213,9 @@ int main(int argc, char** argv)
         Bench station;
         station.bench = MakeVirtualBus();
         station.box = std::make_shared<WatchedBox>(SampleChipLayout());
+        // At a real box's pace (one report a millisecond): the look and the
+        // board's connection are part of the latency.
+        station.box->SetReportDelay(1ms);
         station.bench.bus->AddDevice(station.box);
         InstallDeviceLink(station.bench.bus);
         // The main window loads the families at start-up; the engine relies
