@@ -227,7 +227,9 @@ int main(int argc, char** argv)
         ProgramConfigRecord& job = manager.Config();
         job.MemorySelectFlash = true;
         job.Programming = true;
-        job.ProgramFlashData = PatternRows(SampleChipLayout().flash.address, 256);
+        // 8 KiB take longer than the watch's period at the box's pace, so the
+        // watch's timer fires while each board runs.
+        job.ProgramFlashData = PatternRows(SampleChipLayout().flash.address, 8 * 1024);
 
         const std::optional<std::vector<double>> latencies = DetectionLatencies(station, boards);
         if (!latencies) {
