@@ -185,7 +185,8 @@ bool AutomaticBoardRequest::Run(OperationState& state)
         }
         state.steps.push_back(
             {step.operation, ok && !badVerdict, state.message,
-             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()});
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+             std::chrono::system_clock::now()});
         report += state.message;
         if (!report.empty() && !report.EndsWith("\n"))
             report += "\n";
@@ -212,7 +213,8 @@ void AutomaticBoardRequest::FailWith(const wxString& reason)
 {
     GuardedRequest::FailWith(reason);
     if (m_stepUnderway)
-        m_state.steps.push_back({m_stepUnderway, false, reason, m_state.seconds});
+        m_state.steps.push_back(
+            {m_stepUnderway, false, reason, m_state.seconds, std::chrono::system_clock::now()});
     m_stepUnderway = nullptr;
 }
 

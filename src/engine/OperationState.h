@@ -60,6 +60,8 @@ struct OperationState {
         bool ok = false; // false also for a bad verdict
         wxString message;
         double seconds = 0;
+        // When it ended; none for an operation that ends with its request.
+        std::optional<std::chrono::system_clock::time_point> ended;
     };
     std::vector<StepReport> steps;
 

@@ -127,9 +127,9 @@ void ProgramManager::OnAutomaticBoardDone(bool passed, const OperationState& sta
     // Every board is in the traceability log: its operations as they went,
     // and a board lost before its first operation as a failed connection.
     for (const OperationState::StepReport& step : state.steps)
-        RecordOperation(step.operation, step.ok, state, step.message, step.seconds);
+        RecordOperation(step, state);
     if (state.steps.empty() && !passed)
-        RecordOperation("connect", false, state, state.message, state.seconds);
+        RecordOperation({"connect", false, state.message, state.seconds, std::nullopt}, state);
     if (m_automatic.phase != AutomaticStatus::Phase::Programming)
         return;
     m_automatic.lastPassed = passed;

@@ -162,20 +162,22 @@ void ProgramManager::RecordCompletion(bool ok, const OperationState& state, cons
     // Only the device operations started by name are records; read-backs and
     // the like that share the completion have none.
     if (*state.operation != '\0')
-        RecordOperation(state.operation, ok, state, message.empty() ? state.message : message,
-                        state.seconds);
+        RecordOperation({state.operation, ok, message.empty() ? state.message : message,
+                         state.seconds, std::nullopt},
+                        state);
 }
 
-void ProgramManager::RecordOperation(const char* operation, bool ok, const OperationState& state,
-                                     const wxString& message, double seconds)
+void ProgramManager::RecordOperation(const OperationState::StepReport& step,
+                                     const OperationState& state)
 {
     if (!m_recorder)
         return;
     CompletedOperation done;
-    done.operation = operation;
-    done.ok = ok;
-    done.message = message.utf8_string();
-    done.seconds = seconds;
+    done.operation = step.operation;
+    done.ok = step.ok;
+    done.message = step.message.utf8_string();
+    done.seconds = step.seconds;
+    done.ended = step.ended;
     done.boxSerial = state.boxSerial;
     done.targetId = (state.connectedTargetId ? *state.connectedTargetId : m_targetId).utf8_string();
     done.device = state.job.MemoryDeviceName;

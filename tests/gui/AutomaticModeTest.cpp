@@ -139,6 +139,8 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_EQ(automatic->GetItemLabelText(), "Automatic");
     automatic->GetMenu()->UpdateUI(m_frame);
     ASSERT_TRUE(automatic->IsEnabled());
+    // At USB pace, so each operation of a board ends at a time of its own.
+    m_bench.box->SetReportDelay(1ms);
     const size_t logStart = LogText().length();
     const size_t recordStart = TraceRecords().size();
     ChooseAutomatic(*automatic);
@@ -166,7 +168,8 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_EQ(LabelOf("m_staticTextAutoFailed"), "Failed: 0");
     EXPECT_NE(LogText().find(ProgramManager::kBoardPassedText, logStart), wxString::npos);
     // Each board's operations are records of their own, as the yield report
-    // counts them: the job, the device and the target of the board.
+    // counts them: the box, the job, the device and the target of the board,
+    // each at the time it ended.
     const std::vector<std::string> twoBoards = {"program ok", "verify ok", "program ok",
                                                 "verify ok"};
     EXPECT_EQ(OperationsSince(recordStart), twoBoards);
@@ -178,6 +181,9 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
         EXPECT_EQ(records[i].boxSerial, "VB0001");
         EXPECT_GT(records[i].durationSeconds, 0.0);
     }
+    ASSERT_EQ(records.size(), recordStart + 4);
+    EXPECT_LT(records[recordStart].time, records[recordStart + 1].time);
+    EXPECT_LT(records[recordStart + 2].time, records[recordStart + 3].time);
     m_frame->Raise();
     RunEventLoopFor(300ms);
     Screenshot("automatic-mode");
