@@ -55,6 +55,15 @@ stop() {
         -fill white -stroke none -draw "rectangle 6,10.5 18,13.5"
 }
 
+# Automatic mode repeats the job board after board: the theme's circling
+# arrows around a play triangle in its greens, so it reads as Start, again
+# and again.
+automatic() {
+    name=automatic.png
+    write_png "$THEME/actions/view-refresh.png" \
+        -fill '#8ae234' -stroke '#4e9a06' -strokewidth 1 -draw "polygon 9.5,7.5 9.5,16.5 16.5,12"
+}
+
 copy new.png actions/document-new.png
 copy save.png actions/document-save.png
 copy connect.png devices/network-wired.png
@@ -63,13 +72,14 @@ copy clean.png actions/edit-clear.png
 copy down.png actions/go-bottom.png
 verify
 copy start.png actions/media-playback-start.png
+automatic
 stop
 copy home.png actions/go-home.png
 copy data.png mimetypes/x-office-spreadsheet.png
 copy settings.png categories/preferences-system.png
 copy app_loge.png devices/media-flash.png
 
-for tool in save blank clean down verify start stop; do
+for tool in save blank clean down verify start automatic stop; do
     greyed "${tool}_disable.png" "$tool.png"
 done
 

@@ -45,6 +45,7 @@ public:
     void Close();
     bool IsOpen() const;
     UsbMassStorage::OpenFailure LastOpenFailure() const;
+    std::string BoxSerialNumber() const { return m_transport->BoxSerialNumber(); }
     // Whether the last failed block ran out of time (the box may still carry
     // it out and answer late), rather than being refused or losing the box.
     bool LastBlockTimedOut() const;

@@ -21,6 +21,7 @@ bool UsbMassStorage::Open()
         m_device = backend->Open(info.path);
         if (m_device) {
             m_bus = backend;
+            m_boxSerialNumber = info.serialNumber;
             m_openFailure = OpenFailure::None;
             return true;
         }

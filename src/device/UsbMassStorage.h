@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The USB HID transport to the programmer box: finds the box by its vendor and
 // product identifiers and moves one 65-byte report at a time, each transfer
@@ -40,6 +41,9 @@ public:
     // may still come, and only an open handle receives it.
     virtual bool IsOpen() const;
     OpenFailure LastOpenFailure() const { return m_openFailure; }
+    // The serial number of the box last opened, as the bus reports it; empty
+    // before the first open.
+    const std::string& BoxSerialNumber() const { return m_boxSerialNumber; }
 
     // Discards input reports that have arrived already, so that nothing left
     // over is taken for the next command's answer.
@@ -68,4 +72,5 @@ private:
     HidTransferResult m_lastResult = HidTransferResult::Ok;
     OpenFailure m_openFailure = OpenFailure::None;
     std::weak_ptr<IHidBackend> m_bus;
+    std::string m_boxSerialNumber;
 };

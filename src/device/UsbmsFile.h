@@ -25,6 +25,8 @@ public:
 
     // Why the last open failed: no box, or a box that refused to be opened.
     UsbMassStorage::OpenFailure LastOpenFailure() const { return m_link.LastOpenFailure(); }
+    // The box the link last opened, for the records of its operations.
+    std::string BoxSerialNumber() const { return m_link.BoxSerialNumber(); }
     // Whether the last failed block ran out of time rather than being refused.
     bool LastBlockTimedOut() const { return m_link.LastBlockTimedOut(); }
     // For a box known to answer sooner than DeviceLink::kLongestAnswer.

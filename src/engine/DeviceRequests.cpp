@@ -2,6 +2,8 @@
 
 #include "ProgramManager.h"
 
+#include <chrono>
+
 namespace {
 
 // Closes the device link when a request's Execute ends, however it ends, and
@@ -150,24 +152,30 @@ void TargetPresenceRequest::Complete()
 
 bool AutomaticBoardRequest::Run(OperationState& state)
 {
-    using Step = bool (ProgramManager::*)(OperationState&);
+    struct Step {
+        const char* operation; // its name in the records
+        bool (ProgramManager::*run)(OperationState&);
+    };
     std::vector<Step> steps;
     if (state.job.EraseType != EraseMode::None)
-        steps.push_back(&ProgramManager::DoErase);
+        steps.push_back({"erase", &ProgramManager::DoErase});
     if (state.job.BlankCheck)
-        steps.push_back(&ProgramManager::DoBlankCheck);
+        steps.push_back({"blank", &ProgramManager::DoBlankCheck});
     if (state.job.Programming)
-        steps.push_back(&ProgramManager::DoProgram);
+        steps.push_back({"program", &ProgramManager::DoProgram});
     if (state.job.Verify)
-        steps.push_back(&ProgramManager::DoVerify);
+        steps.push_back({"verify", &ProgramManager::DoVerify});
     // Each step starts its own report; the board's report is theirs in turn.
     wxString report;
     std::vector<OperationState::AreaReport> areas;
     bool passed = !steps.empty();
-    for (Step step : steps) {
+    for (const Step& step : steps) {
         state.message.clear();
         state.areas.clear();
-        const bool ok = (m_owner->*step)(state);
+        m_stepUnderway = step.operation;
+        const auto started = std::chrono::steady_clock::now();
+        const bool ok = (m_owner->*step.run)(state);
+        m_stepUnderway = nullptr;
         bool badVerdict = false;
         for (OperationState::AreaReport area : state.areas) {
             badVerdict = badVerdict || area.failed;
@@ -175,6 +183,10 @@ bool AutomaticBoardRequest::Run(OperationState& state)
             area.end += report.length();
             areas.push_back(area);
         }
+        state.steps.push_back(
+            {step.operation, ok && !badVerdict, state.message,
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+             std::chrono::system_clock::now()});
         report += state.message;
         if (!report.empty() && !report.EndsWith("\n"))
             report += "\n";
@@ -195,6 +207,15 @@ AutomaticBoardRequest::~AutomaticBoardRequest()
     ProgramManager* owner = m_owner;
     // May run on the worker: the manager hears of it on the GUI thread.
     owner->CallAfter([owner] { owner->OnAutomaticBoardDropped(); });
+}
+
+void AutomaticBoardRequest::FailWith(const wxString& reason)
+{
+    GuardedRequest::FailWith(reason);
+    if (m_stepUnderway)
+        m_state.steps.push_back(
+            {m_stepUnderway, false, reason, m_state.seconds, std::chrono::system_clock::now()});
+    m_stepUnderway = nullptr;
 }
 
 void AutomaticBoardRequest::Complete()

@@ -101,10 +101,13 @@ public:
     // or automatic mode would wait for it for ever.
     ~AutomaticBoardRequest() override;
     void Complete() override;
+    // The operation under way, if any, ends as a failed step.
+    void FailWith(const wxString& reason) override;
 
 protected:
     bool Run(OperationState& state) override;
 
 private:
     bool m_completed = false;
+    const char* m_stepUnderway = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 // One device operation as it ended, for a record kept outside the window (the
@@ -11,6 +13,10 @@ struct CompletedOperation {
     bool ok = false;
     std::string message;
     double seconds = 0;
+    // When it ended, for an operation that ended before it was told (a
+    // board's earlier operations); none: just now.
+    std::optional<std::chrono::system_clock::time_point> ended;
+    std::string boxSerial; // empty when no box was opened
     std::string targetId;
     std::string device;
     std::string jobFile;   // the configuration the job came from; empty if none

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What one request works with and reports back. The job is a snapshot taken on
@@ -27,6 +28,8 @@ struct OperationState {
 
     // The request's report: cleared or headed by each operation, then appended to.
     wxString message;
+    // The box the connection sequence opened; empty when it opened none.
+    std::string boxSerial;
     // The identifier read by a successful connection sequence.
     std::optional<wxString> connectedTargetId;
     // A device name the operation chose for the job because none was selected.
@@ -49,6 +52,18 @@ struct OperationState {
     // Set by an area whose exchange succeeded but whose verdict is bad; taken
     // by the area's report.
     bool badVerdict = false;
+
+    // A board of automatic mode: each operation it went through, in order,
+    // so each is a record of its own, as when the user starts them one by one.
+    struct StepReport {
+        const char* operation = "";
+        bool ok = false; // false also for a bad verdict
+        wxString message;
+        double seconds = 0;
+        // When it ended; none for an operation that ends with its request.
+        std::optional<std::chrono::system_clock::time_point> ended;
+    };
+    std::vector<StepReport> steps;
 
     // Blocks done of blocks planned, and verify's differences.
     ProgressTracker progress;

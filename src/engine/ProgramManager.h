@@ -204,6 +204,8 @@ public:
     // the state's when the completion reports its own text.
     void RecordCompletion(bool ok, const OperationState& state,
                           const wxString& message = wxString());
+    // Hands one operation of the request to the recorder.
+    void RecordOperation(const OperationState::StepReport& step, const OperationState& state);
     void OnGuardFailed(const OperationState& state);
     // `path` becomes the configuration's path only when the load succeeded.
     void OnConfigLoaded(bool ok, const OperationState& state, ProgramConfigRecord& loaded,

@@ -126,6 +126,12 @@ void ProgramManager::StartBoard()
 void ProgramManager::OnAutomaticBoardDone(bool passed, const OperationState& state)
 {
     OnOperationDone(passed, state);
+    // Every board is in the traceability log: its operations as they went,
+    // and a board lost before its first operation as a failed connection.
+    for (const OperationState::StepReport& step : state.steps)
+        RecordOperation(step, state);
+    if (state.steps.empty() && !passed)
+        RecordOperation({"connect", false, state.message, state.seconds, std::nullopt}, state);
     if (m_automatic.phase != AutomaticStatus::Phase::Programming)
         return;
     m_automatic.lastPassed = passed;

@@ -161,13 +161,24 @@ void ProgramManager::RecordCompletion(bool ok, const OperationState& state, cons
 {
     // Only the device operations started by name are records; read-backs and
     // the like that share the completion have none.
-    if (!m_recorder || *state.operation == '\0')
+    if (*state.operation != '\0')
+        RecordOperation({state.operation, ok, message.empty() ? state.message : message,
+                         state.seconds, std::nullopt},
+                        state);
+}
+
+void ProgramManager::RecordOperation(const OperationState::StepReport& step,
+                                     const OperationState& state)
+{
+    if (!m_recorder)
         return;
     CompletedOperation done;
-    done.operation = state.operation;
-    done.ok = ok;
-    done.message = (message.empty() ? state.message : message).utf8_string();
-    done.seconds = state.seconds;
+    done.operation = step.operation;
+    done.ok = step.ok;
+    done.message = step.message.utf8_string();
+    done.seconds = step.seconds;
+    done.ended = step.ended;
+    done.boxSerial = state.boxSerial;
     done.targetId = (state.connectedTargetId ? *state.connectedTargetId : m_targetId).utf8_string();
     done.device = state.job.MemoryDeviceName;
     done.jobFile = m_configPath.utf8_string();

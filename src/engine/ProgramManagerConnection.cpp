@@ -162,6 +162,7 @@ bool ProgramManager::Connect(OperationState& state)
         state.message += wxString("\n") + (refused ? kOpenRefusedHint : kNoBoxHint);
         return false;
     }
+    state.boxSerial = device->BoxSerialNumber();
     const uint16_t power = state.job.UserExternalPower ? 1 : 0;
     uint8_t answer[8] = {};
     if (!DeviceRead(CommandCode::Identify, power, kIdentifyFull, sizeof answer, answer)) {

@@ -23,8 +23,9 @@ WindowTraceRecorder::WindowTraceRecorder(std::unique_ptr<TraceStore> store,
 void WindowTraceRecorder::OnOperationCompleted(const CompletedOperation& operation)
 {
     TraceRecord record;
-    record.time = TraceTimeNow();
+    record.time = operation.ended ? TraceTimeText(*operation.ended) : TraceTimeNow();
     record.station = m_station;
+    record.boxSerial = operation.boxSerial;
     record.targetId = operation.targetId;
     record.device = operation.device;
     record.jobFile = operation.jobFile;

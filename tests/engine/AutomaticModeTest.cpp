@@ -104,6 +104,43 @@ TEST_F(AutomaticModeTest, BoardRemovedWhileProgrammedFailsAndTheNextPasses)
     EXPECT_EQ(1u, Status().failed);
 }
 
+// Taken off between the look that found it and its first operation, a board
+// is a failure on the counters and in the records: a failed connection.
+TEST_F(AutomaticModeTest, BoardGoneBeforeItsFirstOperationIsRecordedAsAFailedConnection)
+{
+    struct Recorder : IOperationRecorder {
+        std::vector<CompletedOperation> done;
+        void OnOperationCompleted(const CompletedOperation& operation) override
+        {
+            done.push_back(operation);
+        }
+    } recorder;
+    // Takes the board off as its request is posted.
+    struct SnatchingWindow : RecordingWindow {
+        VirtualProgrammerBox* box = nullptr;
+        void ShowAutomatic(const AutomaticStatus& status) override
+        {
+            if (status.phase == Phase::Programming && box->TargetPlaced())
+                box->RemoveTarget();
+        }
+    } window;
+    window.box = &Box();
+    m_manager->SetWindow(&window);
+    m_manager->SetOperationRecorder(&recorder);
+    ASSERT_TRUE(m_manager->StartAutomatic());
+    const bool failed = WaitUntil([&] { return Status().failed == 1; });
+    m_manager->StopAutomatic();
+    m_manager->SetWindow(&m_window);
+    m_manager->SetOperationRecorder(nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(0u, Status().passed);
+    ASSERT_EQ(1u, recorder.done.size());
+    EXPECT_EQ("connect", recorder.done[0].operation);
+    EXPECT_FALSE(recorder.done[0].ok);
+    EXPECT_EQ("The target disconnected.", recorder.done[0].message);
+    EXPECT_EQ("VB0001", recorder.done[0].boxSerial);
+}
+
 TEST_F(AutomaticModeTest, StopEndsAfterTheBoardInProgress)
 {
     Box().SetReportDelay(std::chrono::milliseconds(2));

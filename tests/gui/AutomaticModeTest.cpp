@@ -1,13 +1,17 @@
 // Automatic mode through the real window against the virtual box: the Tool
 // menu's Automatic item, boards placed and taken off, the verdict and the
-// counters beside the log, and Stop. With VELK_SCREENSHOT_DIR set, the
-// window is pictured after the second board passed.
+// counters beside the log, each board's operations in the traceability log,
+// and Stop. With VELK_SCREENSHOT_DIR set, the window is pictured after the
+// second board passed.
 
 #include "CatalogueChipLayout.h"
 #include "CommandDriver.h"
 #include "DeviceSetup.h"
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
+#include "TraceLocation.h"
+#include "TraceStore.h"
+#include "WindowTraceRecorder.h"
 #include "rows/RowList.h"
 
 #include <wx/app.h>
@@ -50,6 +54,40 @@ void Screenshot(const char* step)
     const std::string command =
         std::string("import -window root '") + folder + "/" + step + ".png' 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Every record in the log the window writes to, oldest first.
+std::vector<TraceRecord> TraceRecords()
+{
+    WindowTraceRecorder* recorder = MainFrame::Instance()->TraceRecorder();
+    EXPECT_NE(recorder, nullptr) << "Log operations is off";
+    if (recorder)
+        recorder->Flush();
+    std::string error;
+    std::unique_ptr<TraceStore> store = OpenTraceStore(DefaultTraceLocation(), error);
+    EXPECT_TRUE(store) << error;
+    std::vector<TraceRecord> records;
+    if (store) {
+        EXPECT_TRUE(store->Query(TraceFilter{}, records, error)) << error;
+    }
+    return records;
+}
+
+// "program ok" for each record from `from` on.
+std::vector<std::string> OperationsSince(size_t from)
+{
+    std::vector<TraceRecord> records = TraceRecords();
+    std::vector<std::string> operations;
+    for (size_t i = from; i < records.size(); ++i)
+        operations.push_back(records[i].operation + (records[i].ok ? " ok" : " failed"));
+    return operations;
+}
+
+void ChooseAutomatic(wxMenuItem& automatic)
+{
+    wxCommandEvent choose(wxEVT_MENU, automatic.GetId());
+    choose.SetEventObject(MainFrame::Instance());
+    MainFrame::Instance()->GetEventHandler()->ProcessEvent(choose);
 }
 
 class AutomaticModeWindowTest : public ::testing::Test {
@@ -101,10 +139,11 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_EQ(automatic->GetItemLabelText(), "Automatic");
     automatic->GetMenu()->UpdateUI(m_frame);
     ASSERT_TRUE(automatic->IsEnabled());
+    // At USB pace, so each operation of a board ends at a time of its own.
+    m_bench.box->SetReportDelay(1ms);
     const size_t logStart = LogText().length();
-    wxCommandEvent choose(wxEVT_MENU, automatic->GetId());
-    choose.SetEventObject(m_frame);
-    m_frame->GetEventHandler()->ProcessEvent(choose);
+    const size_t recordStart = TraceRecords().size();
+    ChooseAutomatic(*automatic);
 
     auto* panel = FindControl<wxWindow>("m_panelAutomatic");
     ASSERT_NE(panel, nullptr);
@@ -128,6 +167,23 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_EQ(LabelOf("m_staticTextAutoVerdict"), "PASS");
     EXPECT_EQ(LabelOf("m_staticTextAutoFailed"), "Failed: 0");
     EXPECT_NE(LogText().find(ProgramManager::kBoardPassedText, logStart), wxString::npos);
+    // Each board's operations are records of their own, as the yield report
+    // counts them: the box, the job, the device and the target of the board,
+    // each at the time it ended.
+    const std::vector<std::string> twoBoards = {"program ok", "verify ok", "program ok",
+                                                "verify ok"};
+    EXPECT_EQ(OperationsSince(recordStart), twoBoards);
+    const std::vector<TraceRecord> records = TraceRecords();
+    for (size_t i = recordStart; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].device, "MR3210");
+        EXPECT_EQ(records[i].targetId, CatalogueChipLayout("MR3210").identifier);
+        EXPECT_EQ(records[i].station, DefaultStationName());
+        EXPECT_EQ(records[i].boxSerial, "VB0001");
+        EXPECT_GT(records[i].durationSeconds, 0.0);
+    }
+    ASSERT_EQ(records.size(), recordStart + 4);
+    EXPECT_LT(records[recordStart].time, records[recordStart + 1].time);
+    EXPECT_LT(records[recordStart + 2].time, records[recordStart + 3].time);
     m_frame->Raise();
     RunEventLoopFor(300ms);
     Screenshot("automatic-mode");
@@ -138,6 +194,29 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_FALSE(ProgramManager::Instance().IsAutomaticRunning());
     automatic->GetMenu()->UpdateUI(m_frame);
     EXPECT_TRUE(automatic->IsEnabled());
+}
+
+// Taken off in the middle of programming, a board is a failure on the panel
+// and in the log, and nothing after the failed operation runs on it.
+TEST_F(AutomaticModeWindowTest, ABoardTakenOffWhileProgrammedIsRecordedAsFailed)
+{
+    wxMenuItem* automatic = AutomaticMenuItem();
+    ASSERT_NE(automatic, nullptr);
+    m_bench.box->RemoveTarget();
+    // The bus at USB pace, so programming lasts long enough to be cut short.
+    m_bench.box->SetReportDelay(1ms);
+    const size_t recordStart = TraceRecords().size();
+    ChooseAutomatic(*automatic);
+    ASSERT_TRUE(WaitForLabel("m_staticTextAutoVerdict", "WAITING"));
+
+    m_bench.box->PlaceTarget();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_bench.box->InProgramMode(); }, 30s));
+    m_bench.box->RemoveTarget();
+    ASSERT_TRUE(WaitForLabel("m_staticTextAutoFailed", "Failed: 1"));
+    EXPECT_EQ(LabelOf("m_staticTextAutoPassed"), "Passed: 0");
+    EXPECT_EQ(LabelOf("m_staticTextAutoVerdict"), "FAIL");
+    EXPECT_EQ(OperationsSince(recordStart), std::vector<std::string>{"program failed"});
+    m_bench.box->SetReportDelay(0ms);
 }
 
 } // namespace

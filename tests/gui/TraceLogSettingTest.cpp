@@ -113,6 +113,7 @@ TEST_F(TraceLogSettingTest, TheBoxTurnsTheWindowsRecordsOffAndOnAndIsKept)
     EXPECT_EQ(written.message, "Flash: Successful to program.\n");
     EXPECT_EQ(written.targetId, "QZ8N16");
     EXPECT_EQ(written.station, DefaultStationName());
+    EXPECT_EQ(written.boxSerial, "VB0001");
     EXPECT_GT(written.durationSeconds, 0.0);
 
     ClickCheckBox(*m_frame, "m_checkBoxLogOperations");
