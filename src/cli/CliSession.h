@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardSteps.h"
 #include "CliOptions.h"
 #include "CliVirtualBoxes.h"
 #include "CliWindow.h"
@@ -80,7 +81,8 @@ private:
     void FinishBoard(bool enginePassed);
     void PrintBoard(bool passed, const std::string& message, double seconds);
     // The operation a board's record carries: the last the board runs.
-    std::string BoardOperation() const;
+    // Writes the board's operations to the log; the first that failed.
+    std::string RecordBoardSteps(bool passed, const std::string& message, double seconds);
     int AutomaticExitCode() const;
     // Read-back, single bytes, protection and clearing (CliSessionReadBack.cpp).
     int RunJobCommand();
@@ -162,4 +164,5 @@ private:
         bool unplugged = false;
     };
     AutomaticRun m_automatic;
+    BoardSteps m_boardSteps;
 };

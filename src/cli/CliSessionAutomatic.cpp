@@ -52,9 +52,11 @@ int CliSession::RunAutomatic()
     m_window.ListenToAutomatic(
         [this](bool placed, const std::string& targetId) { OnBoardPresence(placed, targetId); },
         [this](const AutomaticStatus& status) { OnAutomaticStatus(status); });
+    m_manager->SetOperationRecorder(&m_boardSteps);
     const bool started = m_manager->StartAutomatic();
     if (started)
         WatchBoards();
+    m_manager->SetOperationRecorder(nullptr);
     m_window.ListenToAutomatic({}, {});
     if (!started)
         return CliExit::kFailed;
@@ -84,18 +86,28 @@ int CliSession::ChooseBoardSteps()
     return CliExit::kSuccess;
 }
 
-std::string CliSession::BoardOperation() const
+std::string CliSession::RecordBoardSteps(bool passed, const std::string& message, double seconds)
 {
-    // The engine runs them in this order and stops at the first that fails;
-    // the record's message tells each one's result.
-    const ProgramConfigRecord& job = m_manager->Config();
-    if (job.Verify)
-        return "verify";
-    if (job.Programming)
-        return "program";
-    if (job.BlankCheck)
-        return "blank";
-    return "erase";
+    // The engine tells each operation of the board as it went, the last one
+    // failed when the board did; a board lost before its first operation is
+    // a failed connection.
+    std::vector<CompletedOperation> steps = m_boardSteps.Take();
+    if (steps.empty())
+        steps.push_back({"connect", false, message, seconds});
+    // A board that got no serial number went through its operations but
+    // cannot pass: its last record says so.
+    if (!passed && std::all_of(steps.begin(), steps.end(),
+                               [](const CompletedOperation& step) { return step.ok; })) {
+        steps.back().ok = false;
+        steps.back().message += "The board got no serial number.\n";
+    }
+    std::string failedStep;
+    for (const CompletedOperation& step : steps) {
+        m_trace.Record(step.operation, step.ok, step.message, step.seconds, step.ended);
+        if (!step.ok && failedStep.empty())
+            failedStep = step.operation + ": " + step.message;
+    }
+    return failedStep;
 }
 
 bool CliSession::BoxOnBus() const
@@ -205,10 +217,9 @@ void CliSession::FinishBoard(bool enginePassed)
     if (run.serialRefused)
         message += "The board got no serial number.\n";
     const double seconds = std::chrono::duration<double>(Clock::now() - run.boardStarted).count();
-    m_trace.Record(BoardOperation(), passed, message, seconds);
+    const std::string failedStep = RecordBoardSteps(passed, message, seconds);
     if (run.serialPending && m_serial)
-        m_serial->Finish(passed,
-                         passed ? std::string("Programmed.") : BoardOperation() + ": " + message);
+        m_serial->Finish(passed, passed ? std::string("Programmed.") : failedStep);
     PrintBoard(passed, message, seconds);
     run.serialPending = false;
     m_serial.reset();

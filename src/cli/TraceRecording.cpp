@@ -54,13 +54,14 @@ bool TraceRecording::AddImage(const std::string& memory, const std::string& path
 }
 
 void TraceRecording::Record(const std::string& operation, bool ok, const std::string& message,
-                            double seconds)
+                            double seconds,
+                            std::optional<std::chrono::system_clock::time_point> ended)
 {
     if (!IsOn()) {
         return;
     }
     TraceRecord record = m_base;
-    record.time = TraceTimeNow();
+    record.time = ended ? TraceTimeText(*ended) : TraceTimeNow();
     record.operation = operation;
     record.ok = ok;
     record.message = message;

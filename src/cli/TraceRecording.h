@@ -2,6 +2,7 @@
 
 #include "TraceStore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,9 +42,11 @@ public:
     // One more file the records name, with its digest ("Firmware", path).
     bool AddImage(const std::string& memory, const std::string& path, std::string& error);
 
-    // Appends one operation's result. A record that cannot be written is told
-    // on standard error and remembered: the run then cannot end as a success.
-    void Record(const std::string& operation, bool ok, const std::string& message, double seconds);
+    // Appends one operation's result, stamped now or when it `ended`. A record
+    // that cannot be written is told on standard error and remembered: the
+    // run then cannot end as a success.
+    void Record(const std::string& operation, bool ok, const std::string& message, double seconds,
+                std::optional<std::chrono::system_clock::time_point> ended = std::nullopt);
     bool Failed() const { return m_failed; }
 
 private:

@@ -139,6 +139,16 @@ protected:
         EXPECT_TRUE(store && store->QuerySerials(TraceFilter(), serials, error)) << error;
         return serials;
     }
+    // The boards as the log tells them: each operation is a record, and a
+    // board's records end with its verify or with the operation that failed.
+    std::vector<bool> BoardVerdicts() const
+    {
+        std::vector<bool> boards;
+        for (const TraceRecord& record : Records())
+            if (!record.ok || record.operation == "verify")
+                boards.push_back(record.ok);
+        return boards;
+    }
     std::optional<VirtualChipState> State(const std::string& box) const
     {
         std::string error;
@@ -181,15 +191,16 @@ TEST_F(AutomaticCliTest, EachBoardPlacedIsProgrammedOnceWithItsOwnNumber)
         << m_cli.Output();
     EXPECT_EQ(2u, CountOf(m_cli.Output(), "Board "));
     EXPECT_NE(std::string::npos, m_cli.Errors().find("2 boards on VB0001: 2 passed, 0 failed."));
+    // Each board's operations are records of their own, with its number.
     const std::vector<TraceRecord> records = Records();
-    ASSERT_EQ(2u, records.size());
+    ASSERT_EQ(4u, records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(records[i].ok);
-        EXPECT_EQ("verify", records[i].operation);
+        EXPECT_EQ(i % 2 ? "verify" : "program", records[i].operation);
         EXPECT_EQ("VB0001", records[i].boxSerial);
         EXPECT_EQ("QZ8N16", records[i].targetId);
-        EXPECT_EQ(std::optional<uint64_t>(i + 1), records[i].serialNumber);
+        EXPECT_EQ(std::optional<uint64_t>(i / 2 + 1), records[i].serialNumber);
     }
     const std::vector<SerialEntry> serials = Serials();
     ASSERT_EQ(2u, serials.size());
@@ -226,9 +237,10 @@ TEST_F(AutomaticCliTest, BoardTakenOffMidProgramFailsWithItsNumberAndTheNextPass
         EXPECT_EQ(i == 1, boards[i]["ok"].asBool()) << boards[i]["message"].asString();
     }
     const std::vector<TraceRecord> records = Records();
-    ASSERT_EQ(2u, records.size());
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ("program", records[0].operation);
     EXPECT_FALSE(records[0].ok);
-    EXPECT_TRUE(records[1].ok);
+    EXPECT_EQ((std::vector<bool>{false, true}), BoardVerdicts());
     const std::vector<SerialEntry> serials = Serials();
     ASSERT_EQ(2u, serials.size());
     EXPECT_EQ(SerialState::Failed, serials[0].state);
@@ -255,11 +267,11 @@ TEST_F(AutomaticCliTest, ABoardTheSequenceHasNoNumberForFailsWithoutTheLastBoard
         << m_cli.Output();
     EXPECT_NE(std::string::npos, m_cli.Errors().find("the sequence has run out")) << m_cli.Errors();
     const std::vector<TraceRecord> records = Records();
-    ASSERT_EQ(2u, records.size());
-    EXPECT_TRUE(records[1].message.find("The board got no serial number.") != std::string::npos)
-        << records[1].message;
-    EXPECT_FALSE(records[1].ok);
-    EXPECT_EQ(std::nullopt, records[1].serialNumber);
+    ASSERT_EQ(4u, records.size());
+    EXPECT_TRUE(records[3].message.find("The board got no serial number.") != std::string::npos)
+        << records[3].message;
+    EXPECT_EQ((std::vector<bool>{true, false}), BoardVerdicts());
+    EXPECT_EQ(std::nullopt, records[3].serialNumber);
     const std::vector<SerialEntry> serials = Serials();
     ASSERT_EQ(2u, serials.size());
     EXPECT_EQ(SerialState::Succeeded, serials[0].state);
@@ -312,7 +324,7 @@ TEST_F(AutomaticCliTest, EveryBoxTakesItsOwnBoardsAsTheyArePlaced)
     }
     // Eight boards, eight numbers, none twice.
     EXPECT_EQ(8u, numbers.size());
-    EXPECT_EQ(8u, Records().size());
+    EXPECT_EQ(std::vector<bool>(8, true), BoardVerdicts());
     EXPECT_NE(std::string::npos, m_cli.Errors().find("4 of 4 boxes succeeded."));
 }
 
@@ -433,10 +445,7 @@ TEST_F(AutomaticCliTest, CtrlCAndUnpluggingEndTheRunAfterOrWithTheBoard)
         }
         EXPECT_EQ(c.exitCode, m_cli.Wait()) << m_cli.Errors();
         EXPECT_NE(std::string::npos, m_cli.Errors().find(c.told)) << m_cli.Errors();
-        std::vector<bool> logged;
-        for (const TraceRecord& record : Records())
-            logged.push_back(record.ok);
-        EXPECT_EQ(c.boards, logged);
+        EXPECT_EQ(c.boards, BoardVerdicts());
         EXPECT_EQ(c.boards.size(), CountOf(m_cli.Output(), "Board ")) << m_cli.Output();
         if (!c.boards.empty()) {
             const std::optional<VirtualChipState> state = State("VB0001");
