@@ -67,6 +67,7 @@ void MainFrame::SaveLanguageSetting()
 void MainFrame::ApplyLanguage()
 {
     LanguageManager::Instance().ApplyToMainWindow(*this);
+    m_languageShown = true;
     RestoreStateTexts();
     MakeRoomForTheTexts();
 }
@@ -122,6 +123,19 @@ void MainFrame::MakeRoomForTheTexts()
     ForgetBestSizes(this);
     MakeRoomForThePages();
     LayOutTree(this);
+}
+
+// A page built after the window took its language's texts shows them too,
+// laid out as a switch of language lays out every page.
+void MainFrame::ShowLanguageOnPage(wxWindow& page)
+{
+    if (!m_languageShown)
+        return;
+    LanguageManager::Instance().ApplyToMainWindowPage(page);
+    ForgetBestSizes(&page);
+    m_simpleBookProg->InvalidateBestSize();
+    MakeRoomForThePages();
+    LayOutTree(&page);
 }
 
 void MainFrame::OnChinese(wxCommandEvent& event)

@@ -8,6 +8,7 @@
 #include "DeviceSetup.h"
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
+#include "ToolIds.h"
 #include "rows/RowList.h"
 
 #include <wx/app.h>
@@ -39,7 +40,7 @@ wxMenuItem* AutomaticMenuItem()
     if (count < 4 || !tool->FindItemByPosition(count - 4)->IsSeparator())
         return nullptr;
     wxMenuItem* item = tool->FindItemByPosition(count - 3);
-    return item->GetId() == wxXmlResource::GetXRCID("auto_mode") ? item : nullptr;
+    return item->GetId() == ToolId("auto_mode") ? item : nullptr;
 }
 
 void Screenshot(const char* step)
