@@ -22,12 +22,11 @@ const wxString kEmptyOption = "------------------------";
 // window at its first size; the tooltip holds the rest.
 constexpr int kSummaryValueMinWidth = 150;
 
+// Labels are never wrapped: a wrap to no width would only measure the text
+// once more, on a drawing context made for it, for each label at start-up.
 wxStaticText* NewStaticText(wxWindow* parent, const wxString& label, const wxString& name)
 {
-    auto* text =
-        new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, name);
-    text->Wrap(-1);
-    return text;
+    return new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, name);
 }
 
 // Holds `control` in a slot at least `minWidth` wide. A minimum size on the
