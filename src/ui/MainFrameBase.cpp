@@ -200,11 +200,19 @@ void MainFrameBase::EnsureDataPage()
 {
     if (m_notebookData)
         return;
+    // A notebook focuses the page it selects. Built behind the shown page, or
+    // while it is being shown, the page must leave the focus where it was:
+    // while the page is disabled none of its controls can take it.
+    wxWindow* const focused = FindFocus();
+    m_panelData->Disable();
     CreateDataPage();
     m_simpleBookProg->InvalidateBestSize();
     // The Data notebook's page outlives a restart; it is restored before the
     // handlers are connected, as at a start that built every page.
     wxPersistenceManager::Get().RegisterAndRestore(m_notebookData);
+    m_panelData->Enable();
+    if (focused && FindFocus() != focused)
+        focused->SetFocus();
     ConnectDataHandlers(true);
     OnDataPageBuilt();
 }

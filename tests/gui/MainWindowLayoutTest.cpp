@@ -47,7 +47,7 @@ public:
     BareLayout(const BareLayout&) = delete;
     BareLayout& operator=(const BareLayout&) = delete;
 
-    wxFrame* Frame() const { return m_frame; }
+    MainFrameBase* Frame() const { return m_frame; }
     wxWindow* Find(const wxString& name) const { return wxWindow::FindWindowByName(name, m_frame); }
 
 private:
@@ -227,6 +227,22 @@ TEST(MainWindowLayout, SettingsAndDataPagesAreBuiltWhenFirstShown)
         EXPECT_EQ(panel->GetChildren().size(), children);
         book->SetSelection(0);
     }
+}
+
+// A page built behind the shown one, as a loaded job builds it, takes no
+// focus: the notebook selecting its first page must not pull it there.
+TEST(MainWindowLayout, BuildingAPageBehindTheShownOneLeavesTheFocusWhereItWas)
+{
+    const BareLayout layout(false);
+    layout.Frame()->Show();
+    wxWindow* typing = layout.Find("m_comboBoxUserConfig");
+    ASSERT_NE(typing, nullptr);
+    typing->SetFocus();
+    RunEventLoopFor(50ms);
+    ASSERT_EQ(wxWindow::FindFocus(), typing);
+    layout.Frame()->BuildAllPages();
+    RunEventLoopFor(50ms);
+    EXPECT_EQ(wxWindow::FindFocus(), typing);
 }
 
 TEST(MainWindowLayout, FrameIsNamedTitledAndCannotBeMaximised)
