@@ -2,7 +2,6 @@
 #   wx::base  the non-GUI base library (threads, events, timers, files, config)
 #   wx::gui   the GUI libraries the windows need (core, styled text, property grid),
 #             and no more: each library linked is loaded at every start-up
-#   wx::net   the socket and inter-process library
 # Engine, device and file code link wx::base only, so their tests need no display.
 
 find_program(WX_CONFIG_EXECUTABLE NAMES wx-config wx-config-3.2 REQUIRED)
@@ -47,4 +46,3 @@ endfunction()
 
 _velk_wx_target(wx::base base)
 _velk_wx_target(wx::gui core base stc propgrid)
-_velk_wx_target(wx::net net)
