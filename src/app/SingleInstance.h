@@ -28,6 +28,8 @@ public:
     // asks. False when the socket could not be made (starts are then still
     // refused, but cannot raise this window).
     bool Listen(std::function<void()> raise);
+    // Where later starts call the first.
+    const wxString& SocketPath() const { return m_socketPath; }
 
 private:
     class Listener;
