@@ -1,6 +1,7 @@
 # Imported targets for wxWidgets, built from wx-config.
 #   wx::base  the non-GUI base library (threads, events, timers, files, config)
-#   wx::gui   the GUI libraries the windows need (core, styled text, property grid)
+#   wx::gui   the GUI libraries the windows need (core, styled text, property grid),
+#             and no more: each library linked is loaded at every start-up
 # Engine, device and file code link wx::base only, so their tests need no display.
 
 find_program(WX_CONFIG_EXECUTABLE NAMES wx-config wx-config-3.2 REQUIRED)
@@ -44,4 +45,4 @@ function(_velk_wx_target name)
 endfunction()
 
 _velk_wx_target(wx::base base)
-_velk_wx_target(wx::gui std stc propgrid)
+_velk_wx_target(wx::gui core base stc propgrid)

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
+class wxEventLoopSource;
 class wxSingleInstanceChecker;
-class wxTCPServer;
 
 // One running program per installation folder. The first start holds a lock
 // and listens on a local socket, both in the user's runtime folder and named
@@ -16,6 +16,8 @@ class SingleInstance {
 public:
     explicit SingleInstance(const wxString& installationFolder);
     ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // False when a program of this installation runs already.
     bool IsFirst() const;
@@ -26,9 +28,15 @@ public:
     // asks. False when the socket could not be made (starts are then still
     // refused, but cannot raise this window).
     bool Listen(std::function<void()> raise);
+    // Where later starts call the first.
+    const wxString& SocketPath() const { return m_socketPath; }
 
 private:
+    class Listener;
+
     wxString m_socketPath;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::unique_ptr<wxTCPServer> m_server;
+    std::unique_ptr<Listener> m_listener;
+    // The listening socket's watch in the toolkit's event loop.
+    std::unique_ptr<wxEventLoopSource> m_watch;
 };

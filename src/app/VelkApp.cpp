@@ -74,7 +74,8 @@ bool VelkApp::ClaimInstallation()
 
 int VelkApp::OnExit()
 {
-    // The socket and the lock go before the toolkit's socket support does.
+    // The socket, its watch in the event loop and the lock go before the
+    // toolkit's own clean-up.
     m_instance.reset();
     return wxApp::OnExit();
 }

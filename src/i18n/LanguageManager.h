@@ -40,6 +40,9 @@ public:
     // Makes the language of the current index current and writes its texts
     // into the main window: title, menus, tool tips, status bar and pages.
     void ApplyToMainWindow(LanguageWindow& window);
+    // A page of the main window built after that: it gets the texts the last
+    // application wrote into the other pages.
+    void ApplyToMainWindowPage(wxWindow& page);
     // The dialogs and the popup menu, between construction and showing. A
     // null dialog or menu is passed over.
     void ApplyToConfirmDialog(wxWindow* dialog, int kind);

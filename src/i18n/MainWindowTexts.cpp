@@ -4,6 +4,7 @@
 #include "LanguageManager.h"
 #include "LanguageTextTable.h"
 #include "LanguageWindow.h"
+#include "ToolIds.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -14,7 +15,6 @@
 
 #include <iterator>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 namespace {
 
@@ -107,7 +107,7 @@ void ApplyNestedMenu(wxMenu* menu, Language& language, int& id)
 // counted, so Stop keeps its text.
 void ApplyPositionalMenu(wxMenu* menu, Language& language, int first)
 {
-    const int automaticId = wxXmlResource::GetXRCID("auto_mode");
+    const int automaticId = ToolId("auto_mode");
     int id = first;
     const wxMenuItemList& items = menu->GetMenuItems();
     for (auto it = items.begin(); it != items.end(); ++it) {
@@ -147,10 +147,10 @@ void ApplyToolTips(wxToolBar* tools, Language& language)
     if (!tools)
         return;
     for (const NamedText& tool : kTools)
-        tools->SetToolShortHelp(wxXmlResource::GetXRCID(tool.control), language.GetText(tool.id));
+        tools->SetToolShortHelp(ToolId(tool.control), language.GetText(tool.id));
 }
 
-void ApplyHomePage(wxFrame& frame, Language& language)
+void ApplyHomePage(wxWindow& frame, Language& language)
 {
     // The window lays its pages out again once every text is in.
     for (const NamedText& label : kHomeLabels)
@@ -160,7 +160,7 @@ void ApplyHomePage(wxFrame& frame, Language& language)
                       wxString::Format("%s%d:", language.GetText(TextId::HomeOption), option));
 }
 
-void ApplyDataPage(wxFrame& frame, Language& language)
+void ApplyDataPage(wxWindow& frame, Language& language)
 {
     for (const NamedText& button : kDataButtons)
         SetNamedLabel(&frame, button.control, language.GetText(button.id));
@@ -178,7 +178,7 @@ void ApplyDataPage(wxFrame& frame, Language& language)
     options->EnableProperty(placeholder, false);
 }
 
-void ApplySettingsPage(wxFrame& frame, Language& language)
+void ApplySettingsPage(wxWindow& frame, Language& language)
 {
     for (const NamedText& label : kSettingsLabels)
         SetNamedLabel(&frame, label.control, language.GetText(label.id) + ":");
@@ -206,4 +206,12 @@ void LanguageManager::ApplyToMainWindow(LanguageWindow& window)
     ApplyHomePage(frame, language);
     ApplyDataPage(frame, language);
     ApplySettingsPage(frame, language);
+}
+
+void LanguageManager::ApplyToMainWindowPage(wxWindow& page)
+{
+    Language& language = Current();
+    ApplyHomePage(page, language);
+    ApplyDataPage(page, language);
+    ApplySettingsPage(page, language);
 }

@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "ToolIds.h"
 
 #include "AppPaths.h"
 #include "OutputManager.h"
@@ -12,7 +13,6 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 
@@ -78,12 +78,11 @@ MainFrame::MainFrame()
     SetUpAutomatic();
     SetUpStop();
     CreateGridMenus();
-    m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
     // Only the Data notebook's page outlives a restart; the window opens at Home.
     m_simpleBookProg->SetSelection(kHomePage);
     m_stcOutput->UsePopUp(wxSTC_POPUP_NEVER);
     m_gaugeProgress->Hide();
-    LoadDeviceNames();
+    LoadDeviceCatalogue();
     LoadConfigNames();
     LoadAppSettings();
     LoadTraceLogSetting();
@@ -163,7 +162,7 @@ void MainFrame::CreateToolBar()
     m_toolBar->SetToolBitmapSize(wxSize(kToolBitmapSize, kToolBitmapSize));
     for (const Tool& tool : tools) {
         // Other parts of the program address a tool by its name.
-        const int id = wxXmlResource::GetXRCID(tool.name);
+        const int id = ToolId(tool.name);
         m_toolBar->AddTool(id, wxGetTranslation(tool.label), LoadResourceBitmap(tool.bitmap),
                            LoadResourceBitmap(tool.disabledBitmap), wxITEM_NORMAL,
                            wxGetTranslation(tool.shortHelp), wxGetTranslation(tool.longHelp));

@@ -272,6 +272,10 @@ private:
     void SaveLanguageSetting();
     void TickLanguageItem();
     void MakeRoomForTheTexts();
+    // The language's texts on a page built after ApplyLanguage.
+    void ShowLanguageOnPage(wxWindow& page);
+    // Whether ApplyLanguage has written the language's texts into the window.
+    bool m_languageShown = false;
     // The texts a language switch must leave as they are: what the settings
     // and the engine told, and the device's option names on the Home page.
     void RestoreStateTexts();
@@ -283,8 +287,11 @@ private:
     bool IsOperationRunning() const;
     UpdateOutcome RunUpdateCheck();
     void ShowUpdateOutcome(const UpdateOutcome& outcome);
-    // Settings page: loads the catalogue's families and lists their devices.
-    void LoadDeviceNames();
+    // Loads the catalogue's families; the Settings page lists their devices
+    // once it is built.
+    void LoadDeviceCatalogue();
+    void OnSettingsPageBuilt() override;
+    void OnDataPageBuilt() override;
     // The two handler families of the Settings page: a check box stores its
     // state, a text control its text, each in one field of the job.
     void StoreFlag(bool ProgramConfigRecord::*field, const wxCommandEvent& event);
@@ -337,6 +344,8 @@ private:
     void ApplyLogOperations(bool on);
     void AttachTraceRecorder(IOperationRecorder* recorder);
     void OnLogOperationsChecked(wxCommandEvent& event) override;
+    // The "Log operations" choice, kept here while the Settings page is not built.
+    bool m_logOperations = true;
     std::string m_traceLocation;
     std::unique_ptr<WindowTraceRecorder> m_traceRecorder;
 

@@ -3,6 +3,7 @@
 // boards; the window only shows where it stands.
 
 #include "MainFrame.h"
+#include "ToolIds.h"
 
 #include "LanguageManager.h"
 #include "ProgramManager.h"
@@ -10,7 +11,6 @@
 #include <wx/datetime.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 namespace {
 
@@ -40,7 +40,7 @@ const wxColour kIdleColour(0x80, 0x80, 0x80);
 
 void MainFrame::SetUpAutomatic()
 {
-    const int id = wxXmlResource::GetXRCID("auto_mode");
+    const int id = ToolId("auto_mode");
     m_menuTool->AppendSeparator();
     m_menuTool->Append(id, _("Automatic"));
     Bind(wxEVT_MENU, &MainFrame::OnAutomatic, this, id);

@@ -22,12 +22,11 @@ const wxString kEmptyOption = "------------------------";
 // window at its first size; the tooltip holds the rest.
 constexpr int kSummaryValueMinWidth = 150;
 
+// Labels are never wrapped: a wrap to no width would only measure the text
+// once more, on a drawing context made for it, for each label at start-up.
 wxStaticText* NewStaticText(wxWindow* parent, const wxString& label, const wxString& name)
 {
-    auto* text =
-        new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, name);
-    text->Wrap(-1);
-    return text;
+    return new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, name);
 }
 
 // Holds `control` in a slot at least `minWidth` wide. A minimum size on the
@@ -129,8 +128,8 @@ MainFrameBase::MainFrameBase(wxWindow* parent, wxWindowID id, const wxString& ti
     m_simpleBookProg =
         new wxSimplebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "m_simpleBookProg");
     CreateHomePage();
-    CreateSettingsPage();
-    CreateDataPage();
+    m_panelSettings = AddLazyPage("m_panelSettings", _("Settings"));
+    m_panelData = AddLazyPage("m_panelData", _("Data"));
     frameColumn->Add(m_simpleBookProg, 1, wxEXPAND, 0);
 
     auto* gaugeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -150,12 +149,78 @@ MainFrameBase::MainFrameBase(wxWindow* parent, wxWindowID id, const wxString& ti
     Centre(wxBOTH);
     RegisterPersistence();
 
-    ConnectHandlers(true);
+    ConnectFrameHandlers(true);
 }
 
 MainFrameBase::~MainFrameBase()
 {
-    ConnectHandlers(false);
+    if (m_notebookData)
+        ConnectDataHandlers(false);
+    if (m_checkBoxFlash)
+        ConnectSettingsHandlers(false);
+    ConnectFrameHandlers(false);
+}
+
+// Pages built on first show -------------------------------------------------
+
+wxPanel* MainFrameBase::AddLazyPage(const wxString& name, const wxString& label)
+{
+    auto* page = new wxPanel(m_simpleBookProg, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL, name);
+    // Empty, it asks for no room: the window is sized by the pages built.
+    page->SetSizer(new wxBoxSizer(wxVERTICAL));
+    m_simpleBookProg->AddPage(page, label, false);
+    return page;
+}
+
+void MainFrameBase::OnLazyPageShown(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        return;
+    if (event.GetEventObject() == m_panelSettings)
+        EnsureSettingsPage();
+    else if (event.GetEventObject() == m_panelData)
+        EnsureDataPage();
+}
+
+// The book has already given the empty page its size: the new controls are
+// laid out in it, and the book and window learn what room the page needs.
+void MainFrameBase::EnsureSettingsPage()
+{
+    if (m_checkBoxFlash)
+        return;
+    CreateSettingsPage();
+    m_simpleBookProg->InvalidateBestSize();
+    ConnectSettingsHandlers(true);
+    OnSettingsPageBuilt();
+}
+
+void MainFrameBase::EnsureDataPage()
+{
+    if (m_notebookData)
+        return;
+    // A notebook focuses the page it selects. Built behind the shown page, or
+    // while it is being shown, the page must leave the focus where it was:
+    // while the page is disabled none of its controls can take it.
+    wxWindow* const focused = FindFocus();
+    m_panelData->Disable();
+    CreateDataPage();
+    m_simpleBookProg->InvalidateBestSize();
+    // The Data notebook's page outlives a restart; it is restored before the
+    // handlers are connected, as at a start that built every page.
+    wxPersistenceManager::Get().RegisterAndRestore(m_notebookData);
+    m_panelData->Enable();
+    if (focused && FindFocus() != focused)
+        focused->SetFocus();
+    ConnectDataHandlers(true);
+    OnDataPageBuilt();
+}
+
+void MainFrameBase::BuildAllPages()
+{
+    EnsureSettingsPage();
+    EnsureDataPage();
 }
 
 // Home page -----------------------------------------------------------------
@@ -363,8 +428,6 @@ wxWindow* MainFrameBase::CreateAutomaticPanel(wxWindow* parent)
 
 void MainFrameBase::CreateSettingsPage()
 {
-    m_panelSettings = new wxPanel(m_simpleBookProg, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxTAB_TRAVERSAL, "m_panelSettings");
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(CreateDeviceSettingsGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     column->Add(CreateOperationSettingsGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
@@ -373,8 +436,6 @@ void MainFrameBase::CreateSettingsPage()
     column->Add(CreateTraceLogGroup(m_panelSettings), 0, wxEXPAND | wxALL, kBorder);
     m_panelSettings->SetSizer(column);
     m_panelSettings->Layout();
-    column->Fit(m_panelSettings);
-    m_simpleBookProg->AddPage(m_panelSettings, _("Settings"), false);
 }
 
 wxSizer* MainFrameBase::CreateDeviceSettingsGroup(wxWindow* page)
@@ -482,8 +543,6 @@ wxSizer* MainFrameBase::CreateTraceLogGroup(wxWindow* page)
 
 void MainFrameBase::CreateDataPage()
 {
-    m_panelData = new wxPanel(m_simpleBookProg, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL, "m_panelData");
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     m_notebookData = new wxNotebook(m_panelData, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
@@ -502,8 +561,6 @@ void MainFrameBase::CreateDataPage()
 
     m_panelData->SetSizer(column);
     m_panelData->Layout();
-    column->Fit(m_panelData);
-    m_simpleBookProg->AddPage(m_panelData, _("Data"), false);
 }
 
 void MainFrameBase::CreateFlashPage()
@@ -619,14 +676,16 @@ void MainFrameBase::CreateMenus()
     SetMenuBar(m_menuBar);
 }
 
-// Geometry and page selections come back from the user's last session and are
-// saved again when the windows are destroyed.
+// Geometry comes back from the user's last session and is saved again when
+// the window is destroyed; so does the Data notebook's page, once that page is
+// built. The page book's selection is saved but not restored: the window opens
+// at Home whichever page it was left on, and a restored page would be built
+// at start-up for nothing.
 void MainFrameBase::RegisterPersistence()
 {
     wxPersistenceManager& persistence = wxPersistenceManager::Get();
     persistence.RegisterAndRestore(this);
-    persistence.RegisterAndRestore(m_simpleBookProg);
-    persistence.RegisterAndRestore(m_notebookData);
+    persistence.Register(m_simpleBookProg);
 }
 
 // Handlers ------------------------------------------------------------------
@@ -641,48 +700,15 @@ void MainFrameBase::Wire(bool connect, Source* source, const wxEventTypeTag<Even
         source->Unbind(type, handler, this, id);
 }
 
-void MainFrameBase::ConnectHandlers(bool connect)
+void MainFrameBase::ConnectFrameHandlers(bool connect)
 {
     using F = MainFrameBase;
     Wire(connect, this, wxEVT_CLOSE_WINDOW, &F::OnClose);
+    Wire(connect, m_panelSettings, wxEVT_SHOW, &F::OnLazyPageShown);
+    Wire(connect, m_panelData, wxEVT_SHOW, &F::OnLazyPageShown);
     Wire(connect, m_comboBoxUserConfig, wxEVT_COMBOBOX, &F::OnUserConfigSelected);
     Wire(connect, m_comboBoxUserConfig, wxEVT_TEXT_ENTER, &F::OnUserConfigEnter);
     Wire(connect, m_buttonSelectConfig, wxEVT_BUTTON, &F::OnSelectConfigFile);
-    Wire(connect, m_comboBoxDevice, wxEVT_COMBOBOX, &F::OnDeviceSelected);
-    Wire(connect, m_checkBoxFlash, wxEVT_CHECKBOX, &F::OnFlashChecked);
-    Wire(connect, m_checkBoxEeprom, wxEVT_CHECKBOX, &F::OnEepromChecked);
-    Wire(connect, m_checkBoxOptions, wxEVT_CHECKBOX, &F::OnOptionsChecked);
-    Wire(connect, m_checkBoxBlankCheck, wxEVT_CHECKBOX, &F::OnBlankCheckChecked);
-    Wire(connect, m_checkBoxProgram, wxEVT_CHECKBOX, &F::OnProgramChecked);
-    Wire(connect, m_checkBoxVerify, wxEVT_CHECKBOX, &F::OnVerifyChecked);
-    Wire(connect, m_comboBoxEraseType, wxEVT_COMBOBOX, &F::OnEraseTypeSelected);
-    Wire(connect, m_checkBoxProgramTimes, wxEVT_CHECKBOX, &F::OnProgramTimesChecked);
-    Wire(connect, m_textCtrlProgramTimes, wxEVT_TEXT, &F::OnProgramTimesText);
-    Wire(connect, m_textCtrlProgramTimes, wxEVT_TEXT_ENTER, &F::OnProgramTimesEnter);
-    Wire(connect, m_checkBoxEncrypt, wxEVT_CHECKBOX, &F::OnEncryptChecked);
-    Wire(connect, m_checkBoxSpecifiedEnable, wxEVT_CHECKBOX, &F::OnSpecifiedEnableChecked);
-    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_COMBOBOX, &F::OnSpecifiedAddressSelected);
-    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_TEXT_ENTER, &F::OnSpecifiedAddressEnter);
-    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_TEXT, &F::OnSpecifiedAddressText);
-    Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT, &F::OnSpecifiedDataText);
-    Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT_ENTER, &F::OnSpecifiedDataEnter);
-    Wire(connect, m_checkBoxSpecifiedIncrease, wxEVT_CHECKBOX, &F::OnSpecifiedIncreaseChecked);
-    Wire(connect, m_checkBoxLogOperations, wxEVT_CHECKBOX, &F::OnLogOperationsChecked);
-    Wire(connect, m_notebookData, wxEVT_NOTEBOOK_PAGE_CHANGED, &F::OnDataPageChanged);
-    Wire(connect, m_comboBoxFlashFile, wxEVT_COMBOBOX, &F::OnFlashFileSelected);
-    Wire(connect, m_comboBoxFlashFile, wxEVT_TEXT_ENTER, &F::OnFlashFileEnter);
-    Wire(connect, m_buttonFlashFile, wxEVT_BUTTON, &F::OnSelectFlashFile);
-    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_CHANGING, &F::OnFlashCellChanging);
-    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_CHANGED, &F::OnFlashCellChanged);
-    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_RIGHT_CLICK, &F::OnFlashCellRightClick);
-    Wire(connect, m_panelEeprom, wxEVT_CONTEXT_MENU, &F::OnEepromPageContextMenu);
-    Wire(connect, m_choiceEeprom, wxEVT_CHOICE, &F::OnEepromChoice);
-    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_CHANGING, &F::OnEepromCellChanging);
-    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_CHANGED, &F::OnEepromCellChanged);
-    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_RIGHT_CLICK, &F::OnEepromCellRightClick);
-    Wire(connect, m_propertyGridOptions, wxEVT_PG_CHANGED, &F::OnOptionChanged);
-    Wire(connect, m_buttonRead, wxEVT_BUTTON, &F::OnReadClicked);
-    Wire(connect, m_buttonWrite, wxEVT_BUTTON, &F::OnWriteClicked);
 
     // Menu items are connected on the frame by their identifiers.
     const auto menu = [&](wxMenuItem* item, void (F::*handler)(wxCommandEvent&)) {
@@ -705,4 +731,49 @@ void MainFrameBase::ConnectHandlers(bool connect)
     menu(m_menuItemUserManual, &F::OnUserManual);
     menu(m_menuItemCheckUpdates, &F::OnCheckUpdates);
     menu(m_menuItemAbout, &F::OnAbout);
+}
+
+void MainFrameBase::ConnectSettingsHandlers(bool connect)
+{
+    using F = MainFrameBase;
+    Wire(connect, m_comboBoxDevice, wxEVT_COMBOBOX, &F::OnDeviceSelected);
+    Wire(connect, m_checkBoxFlash, wxEVT_CHECKBOX, &F::OnFlashChecked);
+    Wire(connect, m_checkBoxEeprom, wxEVT_CHECKBOX, &F::OnEepromChecked);
+    Wire(connect, m_checkBoxOptions, wxEVT_CHECKBOX, &F::OnOptionsChecked);
+    Wire(connect, m_checkBoxBlankCheck, wxEVT_CHECKBOX, &F::OnBlankCheckChecked);
+    Wire(connect, m_checkBoxProgram, wxEVT_CHECKBOX, &F::OnProgramChecked);
+    Wire(connect, m_checkBoxVerify, wxEVT_CHECKBOX, &F::OnVerifyChecked);
+    Wire(connect, m_comboBoxEraseType, wxEVT_COMBOBOX, &F::OnEraseTypeSelected);
+    Wire(connect, m_checkBoxProgramTimes, wxEVT_CHECKBOX, &F::OnProgramTimesChecked);
+    Wire(connect, m_textCtrlProgramTimes, wxEVT_TEXT, &F::OnProgramTimesText);
+    Wire(connect, m_textCtrlProgramTimes, wxEVT_TEXT_ENTER, &F::OnProgramTimesEnter);
+    Wire(connect, m_checkBoxEncrypt, wxEVT_CHECKBOX, &F::OnEncryptChecked);
+    Wire(connect, m_checkBoxSpecifiedEnable, wxEVT_CHECKBOX, &F::OnSpecifiedEnableChecked);
+    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_COMBOBOX, &F::OnSpecifiedAddressSelected);
+    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_TEXT_ENTER, &F::OnSpecifiedAddressEnter);
+    Wire(connect, m_comboBoxSpecifiedAddress, wxEVT_TEXT, &F::OnSpecifiedAddressText);
+    Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT, &F::OnSpecifiedDataText);
+    Wire(connect, m_textCtrlSpecifiedData, wxEVT_TEXT_ENTER, &F::OnSpecifiedDataEnter);
+    Wire(connect, m_checkBoxSpecifiedIncrease, wxEVT_CHECKBOX, &F::OnSpecifiedIncreaseChecked);
+    Wire(connect, m_checkBoxLogOperations, wxEVT_CHECKBOX, &F::OnLogOperationsChecked);
+}
+
+void MainFrameBase::ConnectDataHandlers(bool connect)
+{
+    using F = MainFrameBase;
+    Wire(connect, m_notebookData, wxEVT_NOTEBOOK_PAGE_CHANGED, &F::OnDataPageChanged);
+    Wire(connect, m_comboBoxFlashFile, wxEVT_COMBOBOX, &F::OnFlashFileSelected);
+    Wire(connect, m_comboBoxFlashFile, wxEVT_TEXT_ENTER, &F::OnFlashFileEnter);
+    Wire(connect, m_buttonFlashFile, wxEVT_BUTTON, &F::OnSelectFlashFile);
+    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_CHANGING, &F::OnFlashCellChanging);
+    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_CHANGED, &F::OnFlashCellChanged);
+    Wire(connect, m_gridFlash, wxEVT_GRID_CELL_RIGHT_CLICK, &F::OnFlashCellRightClick);
+    Wire(connect, m_panelEeprom, wxEVT_CONTEXT_MENU, &F::OnEepromPageContextMenu);
+    Wire(connect, m_choiceEeprom, wxEVT_CHOICE, &F::OnEepromChoice);
+    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_CHANGING, &F::OnEepromCellChanging);
+    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_CHANGED, &F::OnEepromCellChanged);
+    Wire(connect, m_gridEeprom, wxEVT_GRID_CELL_RIGHT_CLICK, &F::OnEepromCellRightClick);
+    Wire(connect, m_propertyGridOptions, wxEVT_PG_CHANGED, &F::OnOptionChanged);
+    Wire(connect, m_buttonRead, wxEVT_BUTTON, &F::OnReadClicked);
+    Wire(connect, m_buttonWrite, wxEVT_BUTTON, &F::OnWriteClicked);
 }

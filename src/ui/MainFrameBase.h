@@ -32,7 +32,18 @@ public:
                                wxCLOSE_BOX | wxTAB_TRAVERSAL);
     ~MainFrameBase() override;
 
+    // Builds every page not built yet, as showing each in turn would.
+    void BuildAllPages();
+
 protected:
+    // Build the page now unless it is built already; the page's controls are
+    // there afterwards.
+    void EnsureSettingsPage();
+    void EnsureDataPage();
+    // Once a page is built, the window puts into it what it shows there.
+    virtual void OnSettingsPageBuilt() {}
+    virtual void OnDataPageBuilt() {}
+
     // Frame
     wxSimplebook* m_simpleBookProg;
     wxGauge* m_gaugeProgress;
@@ -89,44 +100,47 @@ protected:
     wxStaticText* m_staticTextAutoFailed;
     wxStaticText* m_staticTextAutoSince;
 
-    // Settings page
-    wxPanel* m_panelSettings;
-    wxStaticText* m_staticTextSettingsDevice;
-    wxComboBox* m_comboBoxDevice;
-    wxCheckBox* m_checkBoxFlash;
-    wxCheckBox* m_checkBoxEeprom;
-    wxCheckBox* m_checkBoxOptions;
-    wxCheckBox* m_checkBoxBlankCheck;
-    wxCheckBox* m_checkBoxProgram;
-    wxCheckBox* m_checkBoxVerify;
-    wxStaticText* m_staticTextEraseType;
-    wxComboBox* m_comboBoxEraseType;
-    wxCheckBox* m_checkBoxProgramTimes;
-    wxTextCtrl* m_textCtrlProgramTimes;
-    wxCheckBox* m_checkBoxEncrypt;
-    wxCheckBox* m_checkBoxSpecifiedEnable;
-    wxStaticText* m_staticTextSpecifiedAddress;
-    wxComboBox* m_comboBoxSpecifiedAddress;
-    wxStaticText* m_staticTextSpecifiedData;
-    wxTextCtrl* m_textCtrlSpecifiedData;
-    wxCheckBox* m_checkBoxSpecifiedIncrease;
-    wxCheckBox* m_checkBoxLogOperations;
+    // Settings page. It and the Data page are built when first shown, or
+    // first needed by code that fills them (EnsureSettingsPage,
+    // EnsureDataPage): until then their panels, m_panelSettings and
+    // m_panelData, are empty and the pages' other members are null.
+    wxPanel* m_panelSettings = nullptr;
+    wxStaticText* m_staticTextSettingsDevice = nullptr;
+    wxComboBox* m_comboBoxDevice = nullptr;
+    wxCheckBox* m_checkBoxFlash = nullptr;
+    wxCheckBox* m_checkBoxEeprom = nullptr;
+    wxCheckBox* m_checkBoxOptions = nullptr;
+    wxCheckBox* m_checkBoxBlankCheck = nullptr;
+    wxCheckBox* m_checkBoxProgram = nullptr;
+    wxCheckBox* m_checkBoxVerify = nullptr;
+    wxStaticText* m_staticTextEraseType = nullptr;
+    wxComboBox* m_comboBoxEraseType = nullptr;
+    wxCheckBox* m_checkBoxProgramTimes = nullptr;
+    wxTextCtrl* m_textCtrlProgramTimes = nullptr;
+    wxCheckBox* m_checkBoxEncrypt = nullptr;
+    wxCheckBox* m_checkBoxSpecifiedEnable = nullptr;
+    wxStaticText* m_staticTextSpecifiedAddress = nullptr;
+    wxComboBox* m_comboBoxSpecifiedAddress = nullptr;
+    wxStaticText* m_staticTextSpecifiedData = nullptr;
+    wxTextCtrl* m_textCtrlSpecifiedData = nullptr;
+    wxCheckBox* m_checkBoxSpecifiedIncrease = nullptr;
+    wxCheckBox* m_checkBoxLogOperations = nullptr;
 
     // Data page
-    wxPanel* m_panelData;
-    wxNotebook* m_notebookData;
-    wxPanel* m_panelFlash;
-    wxComboBox* m_comboBoxFlashFile;
-    wxButton* m_buttonFlashFile;
-    wxGrid* m_gridFlash;
-    wxPanel* m_panelEeprom;
-    wxChoice* m_choiceEeprom;
-    wxGrid* m_gridEeprom;
-    wxPanel* m_panelOptions;
-    wxPropertyGridManager* m_propertyGridOptions;
-    wxPGProperty* m_propertyOptionPlaceholder;
-    wxButton* m_buttonRead;
-    wxButton* m_buttonWrite;
+    wxPanel* m_panelData = nullptr;
+    wxNotebook* m_notebookData = nullptr;
+    wxPanel* m_panelFlash = nullptr;
+    wxComboBox* m_comboBoxFlashFile = nullptr;
+    wxButton* m_buttonFlashFile = nullptr;
+    wxGrid* m_gridFlash = nullptr;
+    wxPanel* m_panelEeprom = nullptr;
+    wxChoice* m_choiceEeprom = nullptr;
+    wxGrid* m_gridEeprom = nullptr;
+    wxPanel* m_panelOptions = nullptr;
+    wxPropertyGridManager* m_propertyGridOptions = nullptr;
+    wxPGProperty* m_propertyOptionPlaceholder = nullptr;
+    wxButton* m_buttonRead = nullptr;
+    wxButton* m_buttonWrite = nullptr;
 
     // Menus
     wxMenu* m_menuFile;
@@ -220,6 +234,10 @@ private:
     wxSizer* CreateOutputGroup();
     wxWindow* CreateAutomaticPanel(wxWindow* parent);
 
+    // An empty page that builds itself when first shown.
+    wxPanel* AddLazyPage(const wxString& name, const wxString& label);
+    void OnLazyPageShown(wxShowEvent& event);
+
     void CreateSettingsPage();
     wxSizer* CreateDeviceSettingsGroup(wxWindow* page);
     wxSizer* CreateOperationSettingsGroup(wxWindow* page);
@@ -235,10 +253,12 @@ private:
     void CreateMenus();
     void RegisterPersistence();
 
-    // One list of every connection, walked with Bind at construction and with
-    // Unbind at destruction, so no child's late event reaches a handler of a
-    // window that is going away.
-    void ConnectHandlers(bool connect);
+    // One list of every connection, walked with Bind at construction (or at
+    // the page's building) and with Unbind at destruction, so no child's late
+    // event reaches a handler of a window that is going away.
+    void ConnectFrameHandlers(bool connect);
+    void ConnectSettingsHandlers(bool connect);
+    void ConnectDataHandlers(bool connect);
     template <typename Event, typename Source>
     void Wire(bool connect, Source* source, const wxEventTypeTag<Event>& type,
               void (MainFrameBase::*handler)(Event&), int id = wxID_ANY);

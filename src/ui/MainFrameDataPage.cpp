@@ -69,14 +69,23 @@ void MainFrame::FillDataGrid(wxGrid& grid, const SharedRows& rows)
     m_crcText = wxString::Format("0x%08X", table.ShownBytesChecksum());
 }
 
+void MainFrame::OnDataPageBuilt()
+{
+    // The layout's placeholder row only says what the table holds.
+    m_propertyGridOptions->EnableProperty(m_propertyOptionPlaceholder, false);
+    ShowLanguageOnPage(*m_panelData);
+}
+
 void MainFrame::ShowFlashData(const SharedRows& rows)
 {
+    EnsureDataPage();
     FillDataGrid(*m_gridFlash, rows);
     Log("Flash CRCCheck: " + m_crcText, LevelSuccess);
 }
 
 void MainFrame::ShowEepromData(const SharedRows& rows)
 {
+    EnsureDataPage();
     FillDataGrid(*m_gridEeprom, rows);
     Log("EEPROM CRCCheck: " + m_crcText, LevelSuccess);
 }
@@ -87,6 +96,7 @@ void MainFrame::RefreshDataView(DataView view)
     // changed the job in place. Unlike a loaded image, this writes no
     // checksum line: nothing new came in.
     const ProgramConfigRecord& job = Manager().Config();
+    EnsureDataPage();
     switch (view) {
     case DataView::Flash:
         FillDataGrid(*m_gridFlash, job.ProgramFlashData);
@@ -105,6 +115,7 @@ void MainFrame::RefreshDataView(DataView view)
 
 void MainFrame::ShowEepromAreas(const wxString& deviceName)
 {
+    EnsureDataPage();
     m_choiceEeprom->Clear();
     for (const DeviceNVR& area : AreasOf(deviceName))
         m_choiceEeprom->Append(area.name);

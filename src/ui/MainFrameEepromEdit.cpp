@@ -136,7 +136,8 @@ bool MainFrame::ValidateEepromByte(int row, int column, wxString& text)
 
 void MainFrame::GenerateEepromTable()
 {
-    if (m_comboBoxDevice->GetValue().empty()) {
+    // A Settings page not built yet has no device: nothing has shown one there.
+    if (!m_comboBoxDevice || m_comboBoxDevice->GetValue().empty()) {
         ShowWarning("Select the device config.");
         return;
     }

@@ -67,6 +67,7 @@ void MainFrame::SaveLanguageSetting()
 void MainFrame::ApplyLanguage()
 {
     LanguageManager::Instance().ApplyToMainWindow(*this);
+    m_languageShown = true;
     RestoreStateTexts();
     MakeRoomForTheTexts();
 }
@@ -122,6 +123,30 @@ void MainFrame::MakeRoomForTheTexts()
     ForgetBestSizes(this);
     MakeRoomForThePages();
     LayOutTree(this);
+}
+
+// A page built after the window took its language's texts shows them too,
+// laid out as a switch of language lays out every page. The window took its
+// size from the pages built then; it grows only for a page that asks for
+// more room than they do, as it would have at that start or switch.
+void MainFrame::ShowLanguageOnPage(wxWindow& page)
+{
+    if (!m_languageShown)
+        return;
+    LanguageManager::Instance().ApplyToMainWindowPage(page);
+    ForgetBestSizes(&page);
+    LayOutTree(&page);
+    wxSize others;
+    for (size_t index = 0; index < m_simpleBookProg->GetPageCount(); ++index) {
+        if (wxWindow* other = m_simpleBookProg->GetPage(index); other != &page)
+            others.IncTo(other->GetBestSize());
+    }
+    const wxSize needs = page.GetBestSize();
+    if (needs.x > others.x || needs.y > others.y) {
+        m_simpleBookProg->InvalidateBestSize();
+        MakeRoomForThePages();
+        LayOutTree(&page);
+    }
 }
 
 void MainFrame::OnChinese(wxCommandEvent& event)

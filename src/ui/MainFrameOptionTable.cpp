@@ -47,6 +47,7 @@ std::string FreeValueText(uint32_t value)
 
 void MainFrame::FillOptionTable(const ProgramConfigRecord& config, bool keep)
 {
+    EnsureDataPage();
     ProgramManager& manager = Manager();
     const DeviceDescription description = manager.CurrentDeviceDescription();
     // `config` may be the job itself: its rows are read before they are replaced.

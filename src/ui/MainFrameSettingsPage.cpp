@@ -19,19 +19,27 @@ constexpr int kEraseSectorsIndex = 2;
 
 } // namespace
 
-void MainFrame::LoadDeviceNames()
+void MainFrame::LoadDeviceCatalogue()
 {
-    DeviceCatalogue& catalogue = DeviceCatalogue::GetInstance();
     // The reload key loads the families on first use.
-    catalogue.Select("null", wxString());
+    DeviceCatalogue::GetInstance().Select("null", wxString());
+}
+
+void MainFrame::OnSettingsPageBuilt()
+{
     m_comboBoxDevice->Clear();
-    for (const DeviceList& family : catalogue.GetFamilies())
+    for (const DeviceList& family : DeviceCatalogue::GetInstance().GetFamilies())
         for (const DeviceItem& item : family.items)
             m_comboBoxDevice->Append(item.stem);
+    m_checkBoxLogOperations->SetValue(m_logOperations);
+    ShowLanguageOnPage(*m_panelSettings);
 }
 
 void MainFrame::ShowSettings(const ProgramConfigRecord& config)
 {
+    // The flash file list is the Data page's.
+    EnsureSettingsPage();
+    EnsureDataPage();
     // ChangeValue, not SetValue: showing a job must not run the text handlers,
     // which would store the texts again and refresh the summary once each.
     m_comboBoxDevice->ChangeValue(FromRecordText(config.MemoryDeviceName));

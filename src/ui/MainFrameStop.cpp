@@ -1,18 +1,18 @@
 // Stopping the running device operation, and its real progress in the status bar.
 
 #include "MainFrame.h"
+#include "ToolIds.h"
 
 #include "ProgramManager.h"
 #include "StatusBarProgress.h"
 
 #include <wx/menu.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 void MainFrame::SetUpStop()
 {
     m_blockProgress = std::make_unique<StatusBarProgress>(*m_statusBar);
-    const int stopId = wxXmlResource::GetXRCID("stop_operation");
+    const int stopId = ToolId("stop_operation");
     // The Tool menu's Stop sends the tool's command: one handler, and one
     // update that enables both only while there is something to stop. It
     // comes last, so the layout's items keep their positions and texts.

@@ -32,14 +32,17 @@ void MainFrame::LoadTraceLogSetting()
 {
     const auto settings =
         AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(APP_CONFIG_FILE, wxString());
-    const bool on = !settings || settings->GetLogOperations();
-    m_checkBoxLogOperations->SetValue(on);
-    ApplyLogOperations(on);
+    m_logOperations = !settings || settings->GetLogOperations();
+    // The Settings page shows the choice once it is built.
+    if (m_checkBoxLogOperations)
+        m_checkBoxLogOperations->SetValue(m_logOperations);
+    ApplyLogOperations(m_logOperations);
 }
 
 void MainFrame::OnLogOperationsChecked(wxCommandEvent& event)
 {
     const bool on = event.IsChecked();
+    m_logOperations = on;
     const auto settings =
         AppFileFactory::GetInstance().GetFileAs<AppConfigFile>(APP_CONFIG_FILE, wxString());
     if (settings && !settings->SetLogOperations(on))

@@ -15,6 +15,7 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -69,9 +70,11 @@ UpdateOutcome MainFrame::RunUpdateCheck()
                                 wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
         while (!progress.finished) {
             const std::uint64_t total = progress.total;
-            const bool goOn = total > 0
-                                  ? dialog.Update(static_cast<int>(progress.done * 100 / total))
-                                  : dialog.Pulse();
+            // The full bar waits for a click to close the box: the check
+            // shows 99 at most until it has finished.
+            const bool goOn = total > 0 ? dialog.Update(static_cast<int>(std::min<std::uint64_t>(
+                                              progress.done * 100 / total, 99)))
+                                        : dialog.Pulse();
             if (!goOn)
                 progress.cancel = true;
             wxMilliSleep(kProgressPollMs);

@@ -9,6 +9,7 @@
 #include "DeviceSetup.h"
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
+#include "ToolIds.h"
 #include "TraceLocation.h"
 #include "TraceStore.h"
 #include "WindowTraceRecorder.h"
@@ -43,7 +44,7 @@ wxMenuItem* AutomaticMenuItem()
     if (count < 4 || !tool->FindItemByPosition(count - 4)->IsSeparator())
         return nullptr;
     wxMenuItem* item = tool->FindItemByPosition(count - 3);
-    return item->GetId() == wxXmlResource::GetXRCID("auto_mode") ? item : nullptr;
+    return item->GetId() == ToolId("auto_mode") ? item : nullptr;
 }
 
 void Screenshot(const char* step)

@@ -6,6 +6,7 @@
 
 #include "EventLoop.h"
 #include "MainFrame.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <wx/menu.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <chrono>
 
@@ -34,7 +34,7 @@ inline void PressTool(const char* toolName)
 {
     MainFrame* frame = MainFrame::Instance();
     ASSERT_NE(frame, nullptr);
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(toolName));
+    wxCommandEvent event(wxEVT_TOOL, ToolId(toolName));
     event.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }

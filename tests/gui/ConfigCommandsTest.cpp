@@ -23,7 +23,6 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <filesystem>
 #include <fstream>

@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "ProgramManager.h"
+#include "ToolIds.h"
 #include "WindowSnapshot.h"
 #include "rows/ImageFormats.h"
 #include "rows/RowList.h"
@@ -22,7 +23,6 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
-#include <wx/xrc/xmlres.h>
 
 #include <string>
 #include <utility>
@@ -200,7 +200,7 @@ TEST_F(DataPageTest, NvrAreasOfTheTargetAreListedAndChoosingOneRelabelsThirtyTwo
     // The areas are those of the connected target, here the virtual box's.
     if (m_frame->Manager().TargetId().empty()) {
         const int from = m_log->GetLength();
-        wxCommandEvent connect(wxEVT_TOOL, wxXmlResource::GetXRCID("connect_plc"));
+        wxCommandEvent connect(wxEVT_TOOL, ToolId("connect_plc"));
         connect.SetEventObject(m_frame->GetToolBar());
         m_frame->GetToolBar()->GetEventHandler()->ProcessEvent(connect);
         ASSERT_TRUE(RunEventLoopUntil(

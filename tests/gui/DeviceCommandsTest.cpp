@@ -4,12 +4,12 @@
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 namespace {
 
@@ -20,7 +20,7 @@ void PressTool(const char* toolName)
 {
     MainFrame* frame = MainFrame::Instance();
     ASSERT_NE(frame, nullptr);
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(toolName));
+    wxCommandEvent event(wxEVT_TOOL, ToolId(toolName));
     event.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }

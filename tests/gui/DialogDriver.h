@@ -16,10 +16,20 @@
 
 #include <functional>
 
+// The window called `name` below `parent`. In the main window, pages not
+// shown yet are built first, as a person reaching the control would have
+// opened its page.
+inline wxWindow* FindNamed(wxWindow& parent, const wxString& name)
+{
+    if (auto* frame = dynamic_cast<MainFrameBase*>(&parent))
+        frame->BuildAllPages();
+    return wxWindow::FindWindowByName(name, &parent);
+}
+
 template <typename Control>
 Control* FindIn(wxWindow& parent, const wxString& name)
 {
-    return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, &parent));
+    return dynamic_cast<Control*>(FindNamed(parent, name));
 }
 
 // A click on the button called `name`.
@@ -63,7 +73,7 @@ inline void ChooseInCombo(wxWindow& parent, const wxString& name, int index)
 // the entry's text event like typing does).
 inline void TypeInto(wxWindow& parent, const wxString& name, const wxString& text)
 {
-    wxWindow* window = wxWindow::FindWindowByName(name, &parent);
+    wxWindow* window = FindNamed(parent, name);
     auto* entry = dynamic_cast<wxTextEntry*>(window);
     ASSERT_NE(entry, nullptr) << name;
     window->SetFocus();
@@ -73,7 +83,7 @@ inline void TypeInto(wxWindow& parent, const wxString& name, const wxString& tex
 // Enter in the entry called `name`.
 inline void PressEnter(wxWindow& parent, const wxString& name)
 {
-    wxWindow* window = wxWindow::FindWindowByName(name, &parent);
+    wxWindow* window = FindNamed(parent, name);
     auto* entry = dynamic_cast<wxTextEntry*>(window);
     ASSERT_NE(entry, nullptr) << name;
     wxCommandEvent enter(wxEVT_TEXT_ENTER, window->GetId());

@@ -6,6 +6,7 @@
 #include "DialogDriver.h"
 #include "GuiTestEnvironment.h"
 #include "LanguageDriver.h"
+#include "ToolIds.h"
 #include "WindowSnapshot.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <unistd.h>
 
@@ -124,7 +124,7 @@ TEST(LanguageRoundTrip, EverySwitchGivesTheWindowOfAFreshStartInThatLanguage)
     auto* devices = FindIn<wxComboBox>(*frame, "m_comboBoxDevice");
     ASSERT_NE(devices, nullptr);
     ChooseInCombo(*frame, "m_comboBoxDevice", devices->FindString("QZ8N16", true));
-    wxCommandEvent press(wxEVT_TOOL, wxXmlResource::GetXRCID("connect_plc"));
+    wxCommandEvent press(wxEVT_TOOL, ToolId("connect_plc"));
     press.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(press);
     // The connection is reported first, the operation's result last.

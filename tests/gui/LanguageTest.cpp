@@ -8,6 +8,7 @@
 #include "LanguageDriver.h"
 #include "LanguageManager.h"
 #include "MainFrame.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <memory>
 
@@ -67,7 +67,7 @@ wxString LabelIn(wxWindow* parent, const char* name)
 
 wxString ToolTipOf(const char* tool)
 {
-    return MainFrame::Instance()->GetToolBar()->GetToolShortHelp(wxXmlResource::GetXRCID(tool));
+    return MainFrame::Instance()->GetToolBar()->GetToolShortHelp(ToolId(tool));
 }
 
 wxString StatusField(int field)
@@ -179,7 +179,7 @@ TEST(LanguageOnScreen, SwitchingWhileConnectedKeepsTheConnectionStateOnShow)
     auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
     ASSERT_NE(log, nullptr);
     const size_t from = log->GetText().size();
-    wxCommandEvent press(wxEVT_TOOL, wxXmlResource::GetXRCID("connect_plc"));
+    wxCommandEvent press(wxEVT_TOOL, ToolId("connect_plc"));
     press.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(press);
     ASSERT_TRUE(RunEventLoopUntil(

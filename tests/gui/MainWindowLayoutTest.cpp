@@ -5,6 +5,7 @@
 
 #include "EventLoop.h"
 #include "MainFrameBase.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 #include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <string>
 #include <vector>
@@ -34,15 +34,20 @@ namespace {
 using namespace std::chrono_literals;
 
 // The generated layout alone, as MainFrameBase builds it, before any language
-// text replaces its labels.
+// text replaces its labels; with every page built unless asked otherwise.
 class BareLayout {
 public:
-    BareLayout() : m_frame(new MainFrameBase(nullptr, wxID_ANY, "Programmer")) {}
+    explicit BareLayout(bool everyPage = true)
+        : m_frame(new MainFrameBase(nullptr, wxID_ANY, "Programmer"))
+    {
+        if (everyPage)
+            m_frame->BuildAllPages();
+    }
     ~BareLayout() { m_frame->Destroy(); }
     BareLayout(const BareLayout&) = delete;
     BareLayout& operator=(const BareLayout&) = delete;
 
-    wxFrame* Frame() const { return m_frame; }
+    MainFrameBase* Frame() const { return m_frame; }
     wxWindow* Find(const wxString& name) const { return wxWindow::FindWindowByName(name, m_frame); }
 
 private:
@@ -174,6 +179,70 @@ TEST(MainWindowLayout, EveryControlHasItsNameClassPlaceAndStartingText)
             EXPECT_EQ(ShownText(generated), row.text);
         }
     }
+}
+
+// Start-up builds the Home page only. The others are built, whole and laid
+// out over the page, the first time they show, and once.
+TEST(MainWindowLayout, SettingsAndDataPagesAreBuiltWhenFirstShown)
+{
+    const BareLayout layout(false);
+    auto* book = dynamic_cast<wxSimplebook*>(layout.Find("m_simpleBookProg"));
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetPageCount(), 3u);
+    layout.Frame()->Show();
+    struct LazyPage {
+        size_t index;
+        const char* panel;
+        const char* first;
+        const char* last;
+    };
+    for (const LazyPage& page :
+         {LazyPage{1, "m_panelSettings", "m_staticTextSettingsDevice", "m_checkBoxLogOperations"},
+          LazyPage{2, "m_panelData", "m_notebookData", "m_buttonWrite"}}) {
+        SCOPED_TRACE(page.panel);
+        wxWindow* panel = layout.Find(page.panel);
+        ASSERT_EQ(book->GetPage(page.index), panel);
+        EXPECT_TRUE(panel->GetChildren().empty()) << "built before it showed";
+        EXPECT_EQ(layout.Find(page.first), nullptr);
+
+        book->SetSelection(page.index);
+        RunEventLoopFor(50ms);
+        wxWindow* first = layout.Find(page.first);
+        wxWindow* last = layout.Find(page.last);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(panel->GetSize(), layout.Find("m_panelHome")->GetSize());
+        for (wxWindow* control : {first, last}) {
+            const wxRect within(panel->ScreenToClient(control->GetScreenPosition()),
+                                control->GetSize());
+            EXPECT_TRUE(wxRect(panel->GetClientSize()).Contains(within)) << control->GetName();
+            EXPECT_GT(control->GetSize().x, 0) << control->GetName();
+            EXPECT_GT(control->GetSize().y, 0) << control->GetName();
+        }
+
+        const size_t children = panel->GetChildren().size();
+        book->SetSelection(0);
+        book->SetSelection(page.index);
+        EXPECT_EQ(layout.Find(page.first), first) << "built again";
+        EXPECT_EQ(panel->GetChildren().size(), children);
+        book->SetSelection(0);
+    }
+}
+
+// A page built behind the shown one, as a loaded job builds it, takes no
+// focus: the notebook selecting its first page must not pull it there.
+TEST(MainWindowLayout, BuildingAPageBehindTheShownOneLeavesTheFocusWhereItWas)
+{
+    const BareLayout layout(false);
+    layout.Frame()->Show();
+    wxWindow* typing = layout.Find("m_comboBoxUserConfig");
+    ASSERT_NE(typing, nullptr);
+    typing->SetFocus();
+    RunEventLoopFor(50ms);
+    ASSERT_EQ(wxWindow::FindFocus(), typing);
+    layout.Frame()->BuildAllPages();
+    RunEventLoopFor(50ms);
+    EXPECT_EQ(wxWindow::FindFocus(), typing);
 }
 
 TEST(MainWindowLayout, FrameIsNamedTitledAndCannotBeMaximised)
@@ -446,7 +515,7 @@ TEST(MainWindowLayout, ToolsCarryTheirNamedIdentifiersInOrder)
         SCOPED_TRACE(row.name);
         const wxToolBarToolBase* tool = tools->GetToolByPos(position);
         ASSERT_NE(tool, nullptr);
-        EXPECT_EQ(tool->GetId(), wxXmlResource::GetXRCID(row.name));
+        EXPECT_EQ(tool->GetId(), ToolId(row.name));
         EXPECT_EQ(tool->GetLabel(), row.label);
         EXPECT_EQ(tool->GetShortHelp(), row.shortHelp);
         EXPECT_EQ(tool->GetLongHelp(), row.longHelp);
@@ -460,7 +529,7 @@ TEST(MainWindowLayout, ToolsCarryTheirNamedIdentifiersInOrder)
 void PressTool(const char* name)
 {
     wxToolBar* tools = MainFrame::Instance()->GetToolBar();
-    wxCommandEvent press(wxEVT_TOOL, wxXmlResource::GetXRCID(name));
+    wxCommandEvent press(wxEVT_TOOL, ToolId(name));
     press.SetEventObject(tools);
     wxPostEvent(tools, press);
 }

@@ -1,6 +1,9 @@
 // The real application start-up, under a display.
 
+#include "CommandDriver.h"
 #include "EventLoop.h"
+#include "LanguageDriver.h"
+#include "LanguageManager.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
 
@@ -35,6 +38,53 @@ TEST(Startup, ShowsTheStartUpTextsAndCreatesNoProgramManager)
     EXPECT_EQ(status->GetStatusText(1), "Device:");
     EXPECT_EQ(status->GetStatusText(2), "Welcome to use Programmer");
     EXPECT_FALSE(ProgramManager::Exists());
+}
+
+// Runs second: start-up built the Home page only, and the Settings and Data
+// pages built later show what the window was told before, here a switch of
+// language and the "Log operations" choice of the settings file.
+TEST(Startup, PagesBuiltOnFirstShowTakeTheLanguageChosenBefore)
+{
+    MainFrame* frame = MainFrame::Instance();
+    ASSERT_NE(frame, nullptr);
+    const auto label = [&](const char* name) {
+        wxWindow* control = wxWindow::FindWindowByName(name, frame);
+        return control ? control->GetLabel() : wxString("(missing)");
+    };
+    ASSERT_EQ(label("m_checkBoxLogOperations"), "(missing)") << "start-up built the Settings page";
+    ASSERT_EQ(label("m_buttonRead"), "(missing)") << "start-up built the Data page";
+
+    struct Expected {
+        const char* control;
+        int text;
+        const char* colon;
+    };
+    const Expected expected[] = {
+        {"m_staticTextSettingsDevice", 300, ":"},
+        {"m_checkBoxBlankCheck", 301, ""},
+        {"m_checkBoxLogOperations", 311, ""},
+        {"m_buttonRead", 200, ""},
+        {"m_buttonWrite", 201, ""},
+    };
+    ChooseLanguage(0);
+    const wxString chineseRead = LanguageManager::Instance().GetText(200);
+    ASSERT_NE(chineseRead, "Read");
+    PressTool("goto_settings");
+    PressTool("goto_data");
+    RunEventLoopFor(50ms);
+    for (const Expected& row : expected) {
+        SCOPED_TRACE(row.control);
+        EXPECT_EQ(label(row.control), LanguageManager::Instance().GetText(row.text) + row.colon);
+    }
+    auto* logOperations =
+        dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("m_checkBoxLogOperations", frame));
+    ASSERT_NE(logOperations, nullptr);
+    EXPECT_TRUE(logOperations->GetValue());
+
+    ChooseLanguage(1);
+    PressTool("goto_home");
+    EXPECT_EQ(label("m_buttonRead"), "Read");
+    EXPECT_EQ(label("m_checkBoxLogOperations"), "Log operations");
 }
 
 TEST(Startup, GaugeShowsPulseValuesAboveItsRangeAsAFullBar)

@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "StatusBarProgress.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 #include "rows/RowList.h"
 
@@ -19,7 +20,6 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
-#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <string>
@@ -44,7 +44,7 @@ bool WaitForLog(const wxString& text, size_t from, std::chrono::seconds limit = 
 void PressTool(const char* name)
 {
     MainFrame* frame = MainFrame::Instance();
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(name));
+    wxCommandEvent event(wxEVT_TOOL, ToolId(name));
     event.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }
@@ -57,7 +57,7 @@ wxMenuItem* StopMenuItem()
     if (count < 2 || !tool->FindItemByPosition(count - 2)->IsSeparator())
         return nullptr;
     wxMenuItem* stop = tool->FindItemByPosition(count - 1);
-    return stop->GetId() == wxXmlResource::GetXRCID("stop_operation") ? stop : nullptr;
+    return stop->GetId() == ToolId("stop_operation") ? stop : nullptr;
 }
 
 // Whether Tool → Stop is enabled when the menu opens: opening it brings its
@@ -76,8 +76,7 @@ bool StopToolEnabled()
     // The tool's state follows the engine at idle time, as the running
     // application's event loop sends it.
     wxTheApp->ProcessIdle();
-    return MainFrame::Instance()->GetToolBar()->GetToolEnabled(
-        wxXmlResource::GetXRCID("stop_operation"));
+    return MainFrame::Instance()->GetToolBar()->GetToolEnabled(ToolId("stop_operation"));
 }
 
 void Screenshot(const char* step)

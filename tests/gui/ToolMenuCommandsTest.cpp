@@ -8,6 +8,7 @@
 #include "GuiTestEnvironment.h"
 #include "MainFrame.h"
 #include "ProgramManager.h"
+#include "ToolIds.h"
 #include "UpdateManager.h"
 #include "WindowLookup.h"
 
@@ -19,7 +20,6 @@
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 namespace {
 
@@ -46,7 +46,7 @@ bool WaitForLog(const wxString& text, size_t from)
 void PressTool(const char* toolName)
 {
     MainFrame* frame = MainFrame::Instance();
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(toolName));
+    wxCommandEvent event(wxEVT_TOOL, ToolId(toolName));
     event.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }

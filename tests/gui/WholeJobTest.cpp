@@ -13,6 +13,7 @@
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "ScratchFolder.h"
+#include "ToolIds.h"
 #include "WindowLookup.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <wx/notebook.h>
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
-#include <wx/xrc/xmlres.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ bool WaitForLog(const wxString& text, size_t from)
 void PressTool(const char* name)
 {
     MainFrame* frame = MainFrame::Instance();
-    wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(name));
+    wxCommandEvent event(wxEVT_TOOL, ToolId(name));
     event.SetEventObject(frame->GetToolBar());
     frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
 }

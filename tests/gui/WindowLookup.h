@@ -9,12 +9,14 @@
 #include <wx/window.h>
 
 // The control called `name` in the main window, or null when it is missing
-// or of another class.
+// or of another class. Pages not shown yet are built first, as a person
+// reaching the control would have opened its page.
 template <typename Control>
 Control* FindControl(const wxString& name)
 {
     MainFrame* frame = MainFrame::Instance();
     if (!frame)
         return nullptr;
+    frame->BuildAllPages();
     return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, frame));
 }

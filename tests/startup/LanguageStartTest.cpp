@@ -13,6 +13,7 @@
 #include "MainFrame.h"
 #include "ProgramManager.h"
 #include "StartedApp.h"
+#include "ToolIds.h"
 #include "VelkApp.h"
 #include "VirtualBench.h"
 
@@ -25,7 +26,6 @@
 #include <wx/stc/stc.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
-#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -225,7 +225,7 @@ void TakeScreenshots(const std::string& folder)
             std::fprintf(stderr, "could not take %s\n", name.c_str());
     };
     const auto press = [&](const char* tool) {
-        wxCommandEvent event(wxEVT_TOOL, wxXmlResource::GetXRCID(tool));
+        wxCommandEvent event(wxEVT_TOOL, ToolId(tool));
         event.SetEventObject(frame->GetToolBar());
         frame->GetToolBar()->GetEventHandler()->ProcessEvent(event);
     };
