@@ -1,11 +1,24 @@
 #include "CompareLabelRenderer.h"
 
+#include "TextLayoutCache.h"
+
 #include <wx/dc.h>
 
 namespace {
 
 // More labels than this are not kept: a long scroll shows thousands.
 constexpr size_t kKeptSizes = 4096;
+// A layout weighs more than a size: the labels of a few screens are kept.
+constexpr size_t kKeptLayouts = 512;
+
+// The layouts of the labels of every compare grid: a dialog opened again on
+// the same rows shows the same labels.
+TextLayoutCache& LabelLayouts()
+{
+    // Never destroyed, as a font must not outlive the toolkit.
+    static auto* layouts = new TextLayoutCache(kKeptLayouts);
+    return *layouts;
+}
 
 } // namespace
 
@@ -24,7 +37,7 @@ void CompareLabelRenderer<DefaultRenderer>::DrawLabel(const wxGrid& grid, wxDC& 
         return;
     }
     const wxFont font = grid.GetLabelFont();
-    if (!(font == m_measuredFont) || m_sizes.size() >= kKeptSizes) {
+    if (!TextLayoutCache::SameFont(font, m_measuredFont) || m_sizes.size() >= kKeptSizes) {
         m_measuredFont = font;
         m_sizes.clear();
     }
@@ -38,14 +51,12 @@ void CompareLabelRenderer<DefaultRenderer>::DrawLabel(const wxGrid& grid, wxDC& 
         return;
     }
     const wxColour colour = grid.GetLabelTextColour();
-    if (m_made.IsNull() || !(font == m_madeFont) || colour != m_madeColour) {
-        m_madeFont = font;
-        m_madeColour = colour;
-        m_made = context->CreateFont(font, colour);
+    const int x = rect.x + (rect.width - size->second.x) / 2;
+    const int y = rect.y + (rect.height - size->second.y) / 2;
+    if (!LabelLayouts().Draw(*context, font, colour, value, x, y)) {
+        context->SetFont(font, colour);
+        context->DrawText(value, x, y);
     }
-    context->SetFont(m_made);
-    context->DrawText(value, rect.x + (rect.width - size->second.x) / 2,
-                      rect.y + (rect.height - size->second.y) / 2);
 }
 
 template class CompareLabelRenderer<wxGridColumnHeaderRendererDefault>;

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <wx/generic/grid.h>
-#include <wx/graphics.h>
 
 #include <unordered_map>
 
 // Draws the row and column labels of the compare grids as the grid's own
 // label renderers do, but measures each label text once per font instead of
-// three times per paint: a label is centred by its size, and the same few
-// dozen labels are painted again and again.
+// three times per paint, and lays it out once: a label is centred by its
+// size, and the same few dozen labels are painted again and again.
 template <class DefaultRenderer>
 class CompareLabelRenderer : public DefaultRenderer {
 public:
@@ -19,10 +18,6 @@ private:
     // The sizes measured in `m_measuredFont`, by text.
     mutable wxFont m_measuredFont;
     mutable std::unordered_map<wxString, wxSize> m_sizes;
-    // The graphics context's font for the label font and colour, made once.
-    mutable wxFont m_madeFont;
-    mutable wxColour m_madeColour;
-    mutable wxGraphicsFont m_made;
 };
 
 // The labels' renderers for a compare grid's table.

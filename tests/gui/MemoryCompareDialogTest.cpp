@@ -10,6 +10,7 @@
 #include "MemoryCompareDialog.h"
 #include "ProgramManager.h"
 #include "ScratchFolder.h"
+#include "TextLayoutCache.h"
 #include "WindowSnapshot.h"
 #include "rows/ImageFormats.h"
 #include "rows/RowList.h"
@@ -17,12 +18,19 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/graphics.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/persist.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -583,5 +591,65 @@ TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
         m_dialog->Destroy();
         m_dialog = nullptr;
         RunEventLoopFor(10ms);
+    }
+}
+
+// The grids draw their byte texts and labels from layouts kept between
+// paints; what they draw must be, pixel for pixel, what the graphics
+// context's own DrawText draws, in any font, colour and scale, and also once
+// a context of another scale has drawn from the same layouts.
+TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
+{
+    const wxFont plain = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxFont bold = plain.Bold();
+    const wxFont underlined = plain.Underlined();
+    struct Case {
+        const char* what;
+        wxString text;
+        wxFont font;
+        wxColour colour;
+        double scale;
+    };
+    const std::vector<Case> cases = {
+        {"a byte in red", "A5", plain, wxColour(255, 0, 0), 1},
+        {"a byte in black", "0F", plain, wxColour(0, 0, 0), 1},
+        {"a label in bold", "0x08000000", bold, wxColour(0, 0, 0), 1},
+        {"a byte scaled", "A5", plain, wxColour(255, 0, 0), 2},
+        {"the byte unscaled again", "A5", plain, wxColour(255, 0, 0), 1},
+        {"an underlined font", "7E", underlined, wxColour(0, 0, 255), 1},
+    };
+    TextLayoutCache cache(2);
+    const auto draw = [](const Case& c, const std::function<void(wxGraphicsContext&)>& text) {
+        wxBitmap bitmap(160, 60, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(dc));
+            context->Scale(c.scale, c.scale);
+            text(*context);
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxImage own = draw(c, [&](wxGraphicsContext& context) {
+            context.SetFont(c.font, c.colour);
+            context.DrawText(c.text, 7, 5);
+        });
+        // Twice: the second draws from the layout the first made.
+        for (int time = 0; time < 2; ++time) {
+            const wxImage kept = draw(c, [&](wxGraphicsContext& context) {
+                EXPECT_TRUE(cache.Draw(context, c.font, c.colour, c.text, 7, 5));
+            });
+            ASSERT_EQ(kept.GetSize(), own.GetSize());
+            EXPECT_EQ(0, std::memcmp(kept.GetData(), own.GetData(),
+                                     size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3))
+                << "time " << time;
+        }
+        // Something was drawn at all.
+        const unsigned char* data = own.GetData();
+        const size_t size = size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3;
+        EXPECT_TRUE(std::any_of(data, data + size, [](unsigned char v) { return v != 255; }));
     }
 }

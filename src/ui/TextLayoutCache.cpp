@@ -1,0 +1,98 @@
+#include "TextLayoutCache.h"
+
+#include <wx/fontutil.h>
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+TextLayoutCache::TextLayoutCache(size_t keptTexts)
+    : m_keptTexts(keptTexts), m_surfaceOptions(cairo_font_options_create()),
+      m_contextOptions(cairo_font_options_create()), m_probe(cairo_font_options_create())
+{
+}
+
+TextLayoutCache::~TextLayoutCache()
+{
+    Clear();
+    cairo_font_options_destroy(m_surfaceOptions);
+    cairo_font_options_destroy(m_contextOptions);
+    cairo_font_options_destroy(m_probe);
+}
+
+void TextLayoutCache::Clear()
+{
+    for (auto& [text, layout] : m_layouts)
+        g_object_unref(layout);
+    m_layouts.clear();
+}
+
+bool TextLayoutCache::SameFont(const wxFont& a, const wxFont& b)
+{
+    if (a.GetRefData() == b.GetRefData())
+        return true;
+    if (!a.IsOk() || !b.IsOk())
+        return false;
+    return a.GetUnderlined() == b.GetUnderlined() && a.GetStrikethrough() == b.GetStrikethrough() &&
+           pango_font_description_equal(a.GetNativeFontInfo()->description,
+                                        b.GetNativeFontInfo()->description);
+}
+
+// What Pango takes from a cairo context for its layouts: the scale (not the
+// translation) and the font options of the context and of its surface.
+// Asking Pango to bring a layout up to a context would lay it out again
+// every time, changed or not.
+bool TextLayoutCache::KeepsLayouts(cairo_t* cairo)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    const double scale[4] = {matrix.xx, matrix.yx, matrix.xy, matrix.yy};
+    bool same = std::equal(scale, scale + 4, m_scale);
+    if (!same)
+        std::copy(scale, scale + 4, m_scale);
+    cairo_surface_get_font_options(cairo_get_target(cairo), m_probe);
+    if (!cairo_font_options_equal(m_probe, m_surfaceOptions)) {
+        same = false;
+        std::swap(m_probe, m_surfaceOptions);
+    }
+    cairo_get_font_options(cairo, m_probe);
+    if (!cairo_font_options_equal(m_probe, m_contextOptions)) {
+        same = false;
+        std::swap(m_probe, m_contextOptions);
+    }
+    return same;
+}
+
+// The steps of the cairo graphics context's DrawText, less the making of the
+// layout: the source in the font's colour, the layout's top left at the
+// point.
+bool TextLayoutCache::Draw(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
+                           const wxString& text, double x, double y)
+{
+    if (context.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !font.IsOk() ||
+        text.empty())
+        return false;
+    auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
+    if (!cairo)
+        return false;
+    if (!KeepsLayouts(cairo) || !SameFont(font, m_font)) {
+        Clear();
+        m_font = font;
+    }
+    auto found = m_layouts.find(text);
+    if (found == m_layouts.end()) {
+        if (m_layouts.size() >= m_keptTexts)
+            Clear();
+        const wxCharBuffer data = text.utf8_str();
+        PangoLayout* layout = pango_cairo_create_layout(cairo);
+        pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+        pango_layout_set_text(layout, data, int(data.length()));
+        font.GTKSetPangoAttrs(layout);
+        found = m_layouts.emplace(text, layout).first;
+    }
+    cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0,
+                          colour.Blue() / 255.0, colour.Alpha() / 255.0);
+    cairo_move_to(cairo, x, y);
+    pango_cairo_show_layout(cairo, found->second);
+    return true;
+}
