@@ -52,6 +52,12 @@ private:
 
         // Bit c set: the texts of column c of the row differed.
         uint16_t DifferingColumns(size_t row) const;
+        // The first row from `row` on with a differing cell; `rowCount`
+        // when none has one.
+        size_t NextDifferingRow(size_t row) const;
+        // How many rows from `row` on agree, found by comparing the bytes of
+        // many rows at once; 0 when `row` cannot be settled so.
+        size_t AgreeingRowsFrom(size_t row) const;
     };
     // Newest last; each reaches fewer rows than the one before it, since a
     // comparison reaching as far as an older one hides it entirely.

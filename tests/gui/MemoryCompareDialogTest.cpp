@@ -534,6 +534,19 @@ std::vector<std::pair<int, int>> RedCells(wxGrid& grid, int rows)
     return cells;
 }
 
+// A binary image of `rows` rows counting up as Rows() does, with bytes
+// changed (offset, value) and `shortBy` bytes missing at its end.
+std::string CountingBinary(size_t rows, const std::vector<std::pair<size_t, uint8_t>>& changed,
+                           size_t shortBy)
+{
+    std::string bytes(rows * 16 - shortBy, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i);
+    for (const auto& [offset, value] : changed)
+        bytes[offset] = static_cast<char>(value);
+    return bytes;
+}
+
 TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
 {
     struct Typed {
@@ -543,32 +556,47 @@ TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
     };
     struct Case {
         const char* what;
-        std::vector<Record> records;
+        // The memory's rows, and the file chosen.
+        size_t rows;
+        std::string file;
+        std::string content;
         // Typed into the local grid after the load, then compared again.
         std::vector<Typed> typed;
         std::vector<std::pair<int, int>> red;
     };
     const Case cases[] = {
         {"a short row differs past its end",
-         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 8, 0x10}, {kFlashStart + 32, 16, 0x21}},
+         3,
+         "rows.hex",
+         HexImage(
+             {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 8, 0x10}, {kFlashStart + 32, 16, 0x21}}),
          {},
          {{1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {1, 15},
           {2, 0}, {2, 1}, {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},
           {2, 8}, {2, 9}, {2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}}},
         {"typed texts are compared as texts",
-         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 16, 0x10}, {kFlashStart + 32, 16, 0x20}},
+         3,
+         "rows.hex",
+         HexImage(
+             {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 16, 0x10}, {kFlashStart + 32, 16, 0x20}}),
          {{0, 3, "zz"}, {2, 15, "2F"}, {1, 0, "10"}},
          {{0, 3}}},
+        {"single bytes differ among long runs of rows that agree",
+         300,
+         "rows.bin",
+         CountingBinary(300, {{0, 0xF0}, {150 * 16 + 7, 0x00}}, 3),
+         {},
+         {{0, 0}, {150, 7}, {299, 13}, {299, 14}, {299, 15}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(Rows(kFlashStart, 3), SharedRows(), false);
-        LoadFile("rows.hex", HexImage(c.records));
+        Open(Rows(kFlashStart, c.rows), SharedRows(), false);
+        LoadFile(c.file, c.content);
         for (const Typed& typed : c.typed)
             Local().SetCellValue(typed.row, typed.col, typed.text);
         if (!c.typed.empty())
             Choose(0);
-        EXPECT_EQ(RedCells(Memory(), 3), c.red);
+        EXPECT_EQ(RedCells(Memory(), int(c.rows)), c.red);
         SaveWindowPicture(*m_dialog, wxString::Format("compare-red-%d", int(&c - cases)));
         EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferenceCount")->GetLabel(),
                   wxString::Format("%zu", c.red.size()));
