@@ -6,13 +6,11 @@
 
 namespace {
 
-// More labels than this are not kept: a long scroll shows thousands.
-constexpr size_t kKeptSizes = 4096;
-// A layout weighs more than a size: the labels of a few screens are kept.
+// The labels of a few screens are kept: a long scroll shows thousands.
 constexpr size_t kKeptLayouts = 512;
 
-// The layouts of the labels of every compare grid: a dialog opened again on
-// the same rows shows the same labels.
+// The layouts of the labels of every compare grid, which give their sizes
+// too: a dialog opened again on the same rows shows the same labels.
 TextLayoutCache& LabelLayouts()
 {
     // Never destroyed, as a font must not outlive the toolkit.
@@ -37,26 +35,15 @@ void CompareLabelRenderer<DefaultRenderer>::DrawLabel(const wxGrid& grid, wxDC& 
         return;
     }
     const wxFont font = grid.GetLabelFont();
-    if (!TextLayoutCache::SameFont(font, m_measuredFont) || m_sizes.size() >= kKeptSizes) {
-        m_measuredFont = font;
-        m_sizes.clear();
-    }
-    auto size = m_sizes.find(value);
-    if (size == m_sizes.end()) {
-        dc.SetFont(font);
-        size = m_sizes.emplace(value, dc.GetTextExtent(value)).first;
-    }
-    if (size->second.x > rect.width || size->second.y > rect.height) {
+    TextLayoutCache& layouts = LabelLayouts();
+    wxSize size;
+    if (!layouts.Measure(*context, font, value, size) || size.x > rect.width ||
+        size.y > rect.height) {
         DefaultRenderer::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
         return;
     }
-    const wxColour colour = grid.GetLabelTextColour();
-    const int x = rect.x + (rect.width - size->second.x) / 2;
-    const int y = rect.y + (rect.height - size->second.y) / 2;
-    if (!LabelLayouts().Draw(*context, font, colour, value, x, y)) {
-        context->SetFont(font, colour);
-        context->DrawText(value, x, y);
-    }
+    layouts.Draw(*context, font, grid.GetLabelTextColour(), value,
+                 rect.x + (rect.width - size.x) / 2, rect.y + (rect.height - size.y) / 2);
 }
 
 template class CompareLabelRenderer<wxGridColumnHeaderRendererDefault>;

@@ -2,22 +2,15 @@
 
 #include <wx/generic/grid.h>
 
-#include <unordered_map>
-
 // Draws the row and column labels of the compare grids as the grid's own
-// label renderers do, but measures each label text once per font instead of
-// three times per paint, and lays it out once: a label is centred by its
-// size, and the same few dozen labels are painted again and again.
+// label renderers do, but lays out and measures each label text once per
+// font instead of three times per paint: a label is centred by its size, and
+// the same few dozen labels are painted again and again.
 template <class DefaultRenderer>
 class CompareLabelRenderer : public DefaultRenderer {
 public:
     void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
                    int horizAlign, int vertAlign, int textOrientation) const override;
-
-private:
-    // The sizes measured in `m_measuredFont`, by text.
-    mutable wxFont m_measuredFont;
-    mutable std::unordered_map<wxString, wxSize> m_sizes;
 };
 
 // The labels' renderers for a compare grid's table.

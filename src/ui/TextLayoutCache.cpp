@@ -63,36 +63,59 @@ bool TextLayoutCache::KeepsLayouts(cairo_t* cairo)
     return same;
 }
 
+PangoLayout* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& font,
+                                   const wxString& text)
+{
+    if (context.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !font.IsOk() ||
+        text.empty())
+        return nullptr;
+    auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
+    if (!cairo)
+        return nullptr;
+    if (!KeepsLayouts(cairo) || !SameFont(font, m_font)) {
+        Clear();
+        m_font = font;
+    }
+    auto found = m_layouts.find(text);
+    if (found != m_layouts.end())
+        return found->second;
+    if (m_layouts.size() >= m_keptTexts)
+        Clear();
+    // As the graphics context makes its layouts.
+    const wxCharBuffer data = text.utf8_str();
+    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+    pango_layout_set_text(layout, data, int(data.length()));
+    font.GTKSetPangoAttrs(layout);
+    m_layouts.emplace(text, layout);
+    return layout;
+}
+
 // The steps of the cairo graphics context's DrawText, less the making of the
 // layout: the source in the font's colour, the layout's top left at the
 // point.
 bool TextLayoutCache::Draw(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
                            const wxString& text, double x, double y)
 {
-    if (context.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !font.IsOk() ||
-        text.empty())
+    PangoLayout* layout = Find(context, font, text);
+    if (!layout)
         return false;
     auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
-    if (!cairo)
-        return false;
-    if (!KeepsLayouts(cairo) || !SameFont(font, m_font)) {
-        Clear();
-        m_font = font;
-    }
-    auto found = m_layouts.find(text);
-    if (found == m_layouts.end()) {
-        if (m_layouts.size() >= m_keptTexts)
-            Clear();
-        const wxCharBuffer data = text.utf8_str();
-        PangoLayout* layout = pango_cairo_create_layout(cairo);
-        pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
-        pango_layout_set_text(layout, data, int(data.length()));
-        font.GTKSetPangoAttrs(layout);
-        found = m_layouts.emplace(text, layout).first;
-    }
     cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0,
                           colour.Blue() / 255.0, colour.Alpha() / 255.0);
     cairo_move_to(cairo, x, y);
-    pango_cairo_show_layout(cairo, found->second);
+    pango_cairo_show_layout(cairo, layout);
+    return true;
+}
+
+// The graphics context measures the logical size of a layout made as these
+// are, in whole pixels.
+bool TextLayoutCache::Measure(wxGraphicsContext& context, const wxFont& font, const wxString& text,
+                              wxSize& size)
+{
+    PangoLayout* layout = Find(context, font, text);
+    if (!layout)
+        return false;
+    pango_layout_get_pixel_size(layout, &size.x, &size.y);
     return true;
 }

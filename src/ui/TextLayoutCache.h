@@ -31,12 +31,19 @@ public:
     // through cairo and Pango: then the caller draws the text itself.
     bool Draw(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
               const wxString& text, double x, double y);
+    // The size the graphics context measures `text` at in `font`, from the
+    // layout Draw draws; false as Draw is.
+    bool Measure(wxGraphicsContext& context, const wxFont& font, const wxString& text,
+                 wxSize& size);
 
     // Whether two fonts draw alike. The fonts' own comparison writes out
     // both descriptions as texts, which costs more than drawing a cell.
     static bool SameFont(const wxFont& a, const wxFont& b);
 
 private:
+    // The layout of `text` in `font` for drawing on `context`, made when
+    // missing; null when the context does not draw through cairo.
+    PangoLayout* Find(wxGraphicsContext& context, const wxFont& font, const wxString& text);
     void Clear();
     // Whether layouts made on the last context serve `cairo` unchanged: the
     // same scale and font options give the same glyphs. Otherwise they are

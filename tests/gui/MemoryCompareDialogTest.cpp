@@ -664,6 +664,13 @@ TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
         const wxImage own = draw(c, [&](wxGraphicsContext& context) {
             context.SetFont(c.font, c.colour);
             context.DrawText(c.text, 7, 5);
+            // The labels are centred by the size measured from the layout.
+            double width = 0;
+            double height = 0;
+            context.GetTextExtent(c.text, &width, &height);
+            wxSize measured;
+            EXPECT_TRUE(cache.Measure(context, c.font, c.text, measured));
+            EXPECT_EQ(measured, wxSize(wxRound(width), wxRound(height)));
         });
         // Twice: the second draws from the layout the first made.
         for (int time = 0; time < 2; ++time) {
