@@ -138,6 +138,7 @@ void CompareResults::Record(CompareSide local, CompareSide memory, size_t rowCou
     while (!m_comparisons.empty() && m_comparisons.back().rowCount <= rowCount)
         m_comparisons.pop_back();
     m_comparisons.push_back({std::move(local), std::move(memory), rowCount});
+    m_asked = AskedRow();
     // Only the count is kept: a step to the next difference looks for it
     // then, so a comparison costs no list of every differing cell.
     const Comparison& newest = m_comparisons.back();
@@ -195,9 +196,17 @@ std::optional<bool> CompareResults::IsDifferent(int row, int col) const
 {
     if (row < 0)
         return std::nullopt;
-    for (auto it = m_comparisons.rbegin(); it != m_comparisons.rend(); ++it) {
-        if (static_cast<size_t>(row) < it->rowCount)
-            return it->local.CellText(row, col) != it->memory.CellText(row, col);
+    for (size_t index = m_comparisons.size(); index-- > 0;) {
+        const Comparison& comparison = m_comparisons[index];
+        if (static_cast<size_t>(row) >= comparison.rowCount)
+            continue;
+        // Past the sixteenth column both grids show nothing.
+        if (col < 0 || static_cast<size_t>(col) >= kColumns)
+            return false;
+        if (m_asked.comparison != index || m_asked.row != static_cast<size_t>(row))
+            m_asked = {index, static_cast<size_t>(row),
+                       comparison.DifferingColumns(static_cast<size_t>(row))};
+        return (m_asked.columns >> col) & 1u;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -63,4 +64,12 @@ private:
     // comparison reaching as far as an older one hides it entirely.
     std::vector<Comparison> m_comparisons;
     size_t m_differenceCount = 0;
+    // The differing columns of the row last asked about: a grid asks about
+    // every cell of a row in turn, several times a paint.
+    struct AskedRow {
+        size_t comparison = SIZE_MAX;
+        size_t row = 0;
+        uint16_t columns = 0;
+    };
+    mutable AskedRow m_asked;
 };
