@@ -3,6 +3,7 @@
 // from the grid's attributes as the grid asks for them), re-basing onto rows
 // read from the target, and the two grids scrolling together.
 
+#include "CompareLabelRenderer.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "LanguageDriver.h"
@@ -686,5 +687,48 @@ TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
         const unsigned char* data = own.GetData();
         const size_t size = size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3;
         EXPECT_TRUE(std::any_of(data, data + size, [](unsigned char v) { return v != 255; }));
+    }
+}
+
+// A label's border drawn by `renderer` on white, and the rectangle it leaves
+// for the text.
+template <class Renderer>
+std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& grid, wxRect rect)
+{
+    wxBitmap bitmap(120, 50, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        renderer.DrawBorder(grid, dc, rect);
+    }
+    return {bitmap.ConvertToImage(), rect};
+}
+
+// The labels' borders must be the grid's own, line for line, with the grid's
+// own border or without one.
+TEST(CompareTextDrawingTest, LabelBordersAreTheGridsOwn)
+{
+    const wxRect rects[] = {{3, 4, 90, 25}, {0, 0, 30, 20}, {10, 10, 1, 1}};
+    for (const long border : {long(wxBORDER_NONE), long(wxBORDER_SIMPLE), long(wxBORDER_SUNKEN)}) {
+        SCOPED_TRACE(border);
+        auto* grid =
+            new wxGrid(MainFrame::Instance(), wxID_ANY, wxDefaultPosition, wxDefaultSize, border);
+        for (const wxRect& rect : rects) {
+            SCOPED_TRACE(wxString::Format("%d,%d %dx%d", rect.x, rect.y, rect.width, rect.height)
+                             .ToStdString());
+            const auto rows =
+                DrawnBorder(CompareLabelRenderer<wxGridRowHeaderRendererDefault>(), *grid, rect);
+            const auto ownRows = DrawnBorder(wxGridRowHeaderRendererDefault(), *grid, rect);
+            const auto columns =
+                DrawnBorder(CompareLabelRenderer<wxGridColumnHeaderRendererDefault>(), *grid, rect);
+            const auto ownColumns = DrawnBorder(wxGridColumnHeaderRendererDefault(), *grid, rect);
+            for (const auto& [ours, own] :
+                 {std::pair(rows, ownRows), std::pair(columns, ownColumns)}) {
+                EXPECT_EQ(ours.second, own.second);
+                EXPECT_EQ(0, std::memcmp(ours.first.GetData(), own.first.GetData(), 120 * 50 * 3));
+            }
+        }
+        grid->Destroy();
     }
 }
