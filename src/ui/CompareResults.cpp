@@ -110,11 +110,18 @@ size_t CompareResults::Comparison::AgreeingRowsFrom(size_t row) const
         return 0;
     const size_t rows = std::min({a.rows, b.rows, rowCount - row, UntypedRowsFrom(local, row),
                                   UntypedRowsFrom(memory, row)});
-    if (rows == 0 || std::memcmp(a.bytes, b.bytes, rows * a.length) == 0)
-        return rows;
+    // A block of rows at a time, then the rows of the block that differs.
+    constexpr size_t kBlockRows = 64;
     size_t agreeing = 0;
+    while (agreeing < rows) {
+        const size_t block = std::min(kBlockRows, rows - agreeing);
+        const size_t offset = agreeing * a.length;
+        if (std::memcmp(a.bytes + offset, b.bytes + offset, block * a.length) != 0)
+            break;
+        agreeing += block;
+    }
     while (agreeing < rows &&
-           std::memcmp(a.bytes + agreeing * a.length, b.bytes + agreeing * b.length, a.length) == 0)
+           std::memcmp(a.bytes + agreeing * a.length, b.bytes + agreeing * a.length, a.length) == 0)
         ++agreeing;
     return agreeing;
 }
