@@ -22,8 +22,8 @@ TextLayoutCache::~TextLayoutCache()
 
 void TextLayoutCache::Clear()
 {
-    for (auto& [text, layout] : m_layouts)
-        g_object_unref(layout);
+    for (auto& [text, kept] : m_layouts)
+        g_object_unref(kept.layout);
     m_layouts.clear();
 }
 
@@ -63,8 +63,8 @@ bool TextLayoutCache::KeepsLayouts(cairo_t* cairo)
     return same;
 }
 
-PangoLayout* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& font,
-                                   const wxString& text)
+const TextLayoutCache::Kept* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& font,
+                                                   const wxString& text)
 {
     if (context.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !font.IsOk() ||
         text.empty())
@@ -78,7 +78,7 @@ PangoLayout* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& fon
     }
     auto found = m_layouts.find(text);
     if (found != m_layouts.end())
-        return found->second;
+        return &found->second;
     if (m_layouts.size() >= m_keptTexts)
         Clear();
     // As the graphics context makes its layouts.
@@ -87,8 +87,22 @@ PangoLayout* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& fon
     pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
     pango_layout_set_text(layout, data, int(data.length()));
     font.GTKSetPangoAttrs(layout);
-    m_layouts.emplace(text, layout);
-    return layout;
+    Kept kept{layout, nullptr, 0, 0};
+    // Where drawing the layout would draw its one run: the line's start,
+    // on its baseline. Lines under or through the text are the layout's
+    // own business.
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (pango_layout_get_line_count(layout) == 1 && line && line->runs && !line->runs->next &&
+        !font.GetUnderlined() && !font.GetStrikethrough()) {
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        kept.run = static_cast<PangoGlyphItem*>(line->runs->data);
+        kept.runX = logical.x;
+        kept.baseline = pango_layout_iter_get_baseline(iter);
+        pango_layout_iter_free(iter);
+    }
+    return &m_layouts.emplace(text, kept).first->second;
 }
 
 // The steps of the cairo graphics context's DrawText, less the making of the
@@ -97,14 +111,22 @@ PangoLayout* TextLayoutCache::Find(wxGraphicsContext& context, const wxFont& fon
 bool TextLayoutCache::Draw(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
                            const wxString& text, double x, double y)
 {
-    PangoLayout* layout = Find(context, font, text);
-    if (!layout)
+    const Kept* kept = Find(context, font, text);
+    if (!kept)
         return false;
     auto* cairo = static_cast<cairo_t*>(context.GetNativeContext());
     cairo_set_source_rgba(cairo, colour.Red() / 255.0, colour.Green() / 255.0,
                           colour.Blue() / 255.0, colour.Alpha() / 255.0);
-    cairo_move_to(cairo, x, y);
-    pango_cairo_show_layout(cairo, layout);
+    if (!kept->run) {
+        cairo_move_to(cairo, x, y);
+        pango_cairo_show_layout(cairo, kept->layout);
+        return true;
+    }
+    // The run alone, where the layout's drawing puts it, the same sums in the
+    // same order: walking the layout costs more than drawing two glyphs.
+    cairo_move_to(cairo, x + double(kept->runX) / PANGO_SCALE,
+                  y + double(kept->baseline) / PANGO_SCALE);
+    pango_cairo_show_glyph_item(cairo, pango_layout_get_text(kept->layout), kept->run);
     return true;
 }
 
@@ -113,9 +135,9 @@ bool TextLayoutCache::Draw(wxGraphicsContext& context, const wxFont& font, const
 bool TextLayoutCache::Measure(wxGraphicsContext& context, const wxFont& font, const wxString& text,
                               wxSize& size)
 {
-    PangoLayout* layout = Find(context, font, text);
-    if (!layout)
+    const Kept* kept = Find(context, font, text);
+    if (!kept)
         return false;
-    pango_layout_get_pixel_size(layout, &size.x, &size.y);
+    pango_layout_get_pixel_size(kept->layout, &size.x, &size.y);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoGlyphItem PangoGlyphItem;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_options cairo_font_options_t;
 
@@ -41,9 +42,18 @@ public:
     static bool SameFont(const wxFont& a, const wxFont& b);
 
 private:
+    struct Kept {
+        PangoLayout* layout;
+        // The layout's one run of glyphs, where the layout's drawing would
+        // put it (Pango units from the layout's top left); null when the
+        // layout has more lines or runs, or lines under or through it.
+        PangoGlyphItem* run;
+        int runX;
+        int baseline;
+    };
     // The layout of `text` in `font` for drawing on `context`, made when
     // missing; null when the context does not draw through cairo.
-    PangoLayout* Find(wxGraphicsContext& context, const wxFont& font, const wxString& text);
+    const Kept* Find(wxGraphicsContext& context, const wxFont& font, const wxString& text);
     void Clear();
     // Whether layouts made on the last context serve `cairo` unchanged: the
     // same scale and font options give the same glyphs. Otherwise they are
@@ -53,7 +63,7 @@ private:
     size_t m_keptTexts;
     // The layouts of `m_font` on contexts like the last one, by text.
     wxFont m_font;
-    std::unordered_map<wxString, PangoLayout*> m_layouts;
+    std::unordered_map<wxString, Kept> m_layouts;
     double m_scale[4] = {0, 0, 0, 0};
     cairo_font_options_t* m_surfaceOptions;
     cairo_font_options_t* m_contextOptions;
