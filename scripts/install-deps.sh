@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
   g++ cmake ninja-build pkg-config make
-  libwxgtk3.2-dev libglib2.0-dev libjsoncpp-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
+  libwxgtk3.2-dev libglib2.0-dev libpango1.0-dev libjsoncpp-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
   libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-zenhei

@@ -1,5 +1,7 @@
 #include "CompareByteRenderer.h"
 
+#include "TextLayoutCache.h"
+
 #include <wx/dc.h>
 
 #include <algorithm>
@@ -36,12 +38,14 @@ ByteTextSizes& MeasuredSizes()
     return *sizes;
 }
 
-} // namespace
-
-CompareByteRenderer::CompareByteRenderer(const CompareByteRenderer& other)
-    : wxGridCellStringRenderer(other), m_textFonts(other.m_textFonts)
+// The layouts of the 256 byte texts, shared like their sizes.
+TextLayoutCache& ByteTextLayouts()
 {
+    static auto* layouts = new TextLayoutCache(256);
+    return *layouts;
 }
+
+} // namespace
 
 wxGridCellRenderer* CompareByteRenderer::Clone() const
 {
@@ -59,7 +63,7 @@ std::optional<wxSize> CompareByteRenderer::ByteTextSize(const wxString& text,
         return std::nullopt;
     ByteTextSizes& measured = MeasuredSizes();
     const wxFont& font = attr.GetFont();
-    if (!(font == measured.font)) {
+    if (!TextLayoutCache::SameFont(font, measured.font)) {
         measured.font = font;
         measured.sizes.fill(wxSize());
     }
@@ -72,19 +76,15 @@ std::optional<wxSize> CompareByteRenderer::ByteTextSize(const wxString& text,
 }
 
 // The device context's DrawText measures the text once more, for the extent
-// of what it drew, which nothing here asks for; and setting its font and
-// colour makes the graphics context's font twice a cell. Its graphics context
-// (the one it draws through) draws the text alone, in a font made once.
+// of what it drew, which nothing here asks for; and the graphics context's
+// makes a new layout for the text every time. The same layouts serve every
+// cell.
 void CompareByteRenderer::DrawText(wxGraphicsContext& context, const wxFont& font,
                                    const wxColour& colour, const wxString& text, int x, int y)
 {
-    auto made = std::find_if(m_textFonts.begin(), m_textFonts.end(), [&](const TextFont& known) {
-        return known.colour == colour && known.font == font;
-    });
-    if (made == m_textFonts.end())
-        made = m_textFonts.insert(m_textFonts.end(),
-                                  TextFont{font, colour, context.CreateFont(font, colour)});
-    context.SetFont(made->made);
+    if (ByteTextLayouts().Draw(context, font, colour, text, x, y))
+        return;
+    context.SetFont(font, colour);
     context.DrawText(text, x, y);
 }
 

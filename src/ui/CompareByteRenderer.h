@@ -7,7 +7,6 @@
 #include <wx/grid.h>
 
 #include <optional>
-#include <vector>
 
 // Draws the byte cells of the compare grids exactly as the grid's string
 // renderer would, but without measuring the text of every cell it paints. A
@@ -19,9 +18,6 @@
 // is drawn by the string renderer itself.
 class CompareByteRenderer : public wxGridCellStringRenderer {
 public:
-    CompareByteRenderer() = default;
-    CompareByteRenderer(const CompareByteRenderer& other);
-
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
@@ -34,15 +30,6 @@ private:
                                               wxDC& dc);
     // The text in the cell's font and colour, drawn through the context's
     // own graphics context.
-    void DrawText(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
-                  const wxString& text, int x, int y);
-
-    // The fonts the graphics context drew in, one per font and colour: a few
-    // (red, black, the selection's), each made once rather than twice a cell.
-    struct TextFont {
-        wxFont font;
-        wxColour colour;
-        wxGraphicsFont made;
-    };
-    std::vector<TextFont> m_textFonts;
+    static void DrawText(wxGraphicsContext& context, const wxFont& font, const wxColour& colour,
+                         const wxString& text, int x, int y);
 };

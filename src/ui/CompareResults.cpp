@@ -1,6 +1,7 @@
 #include "CompareResults.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 wxString CompareSide::CellText(int row, int col) const
@@ -32,6 +33,15 @@ bool HasTypedRow(const CompareSide& side, size_t row)
 bool HasKeptRow(const CompareSide& side, size_t row)
 {
     return row < side.rows.size() && side.rows->HasKeptTexts(row);
+}
+
+// The rows from `row` on with no typed text over them (all, when none).
+size_t UntypedRowsFrom(const CompareSide& side, size_t row)
+{
+    const auto found = side.typed.lower_bound({static_cast<int>(row), 0});
+    if (found == side.typed.end())
+        return SIZE_MAX;
+    return static_cast<size_t>(found->first.first) - row;
 }
 
 size_t RowLength(const CompareSide& side, size_t row)
@@ -89,16 +99,59 @@ uint16_t CompareResults::Comparison::DifferingColumns(size_t row) const
     return columns;
 }
 
+// Two images mostly agree: their bytes are compared a span of rows at a
+// time, and only where a span differs is it read row by row.
+size_t CompareResults::Comparison::AgreeingRowsFrom(size_t row) const
+{
+    const RowList::RowSpan a = local.rows->PlainSpanFrom(row);
+    const RowList::RowSpan b = memory.rows->PlainSpanFrom(row);
+    // Columns past the sixteenth are not shown, so bytes there do not count.
+    if (a.length != b.length || a.length > kColumns)
+        return 0;
+    const size_t rows = std::min({a.rows, b.rows, rowCount - row, UntypedRowsFrom(local, row),
+                                  UntypedRowsFrom(memory, row)});
+    // A block of rows at a time, then the rows of the block that differs.
+    constexpr size_t kBlockRows = 64;
+    size_t agreeing = 0;
+    while (agreeing < rows) {
+        const size_t block = std::min(kBlockRows, rows - agreeing);
+        const size_t offset = agreeing * a.length;
+        if (std::memcmp(a.bytes + offset, b.bytes + offset, block * a.length) != 0)
+            break;
+        agreeing += block;
+    }
+    while (agreeing < rows &&
+           std::memcmp(a.bytes + agreeing * a.length, b.bytes + agreeing * a.length, a.length) == 0)
+        ++agreeing;
+    return agreeing;
+}
+
+size_t CompareResults::Comparison::NextDifferingRow(size_t row) const
+{
+    while (row < rowCount) {
+        if (const size_t agreeing = AgreeingRowsFrom(row)) {
+            row += agreeing;
+            continue;
+        }
+        if (DifferingColumns(row) != 0)
+            return row;
+        ++row;
+    }
+    return rowCount;
+}
+
 void CompareResults::Record(CompareSide local, CompareSide memory, size_t rowCount)
 {
     while (!m_comparisons.empty() && m_comparisons.back().rowCount <= rowCount)
         m_comparisons.pop_back();
     m_comparisons.push_back({std::move(local), std::move(memory), rowCount});
+    m_asked = AskedRow();
     // Only the count is kept: a step to the next difference looks for it
     // then, so a comparison costs no list of every differing cell.
     const Comparison& newest = m_comparisons.back();
     m_differenceCount = 0;
-    for (size_t row = 0; row < rowCount; ++row)
+    for (size_t row = newest.NextDifferingRow(0); row < rowCount;
+         row = newest.NextDifferingRow(row + 1))
         m_differenceCount += static_cast<size_t>(__builtin_popcount(newest.DifferingColumns(row)));
 }
 
@@ -109,12 +162,15 @@ std::optional<size_t> CompareResults::NextDifference(std::optional<size_t> cell)
     const Comparison& newest = m_comparisons.back();
     size_t row = cell ? *cell / kColumns : 0;
     // The columns after the cell's own, in its row; every column after it.
-    uint16_t from = cell ? uint16_t((kAllColumns << (*cell % kColumns)) << 1) : kAllColumns;
-    for (; row < newest.rowCount; ++row, from = kAllColumns) {
+    const uint16_t from = cell ? uint16_t((kAllColumns << (*cell % kColumns)) << 1) : kAllColumns;
+    if (row < newest.rowCount) {
         const uint16_t columns = newest.DifferingColumns(row) & from;
         if (columns != 0)
             return row * kColumns + static_cast<size_t>(__builtin_ctz(columns));
+        row = newest.NextDifferingRow(row + 1);
     }
+    if (row < newest.rowCount)
+        return row * kColumns + static_cast<size_t>(__builtin_ctz(newest.DifferingColumns(row)));
     return std::nullopt;
 }
 
@@ -147,9 +203,17 @@ std::optional<bool> CompareResults::IsDifferent(int row, int col) const
 {
     if (row < 0)
         return std::nullopt;
-    for (auto it = m_comparisons.rbegin(); it != m_comparisons.rend(); ++it) {
-        if (static_cast<size_t>(row) < it->rowCount)
-            return it->local.CellText(row, col) != it->memory.CellText(row, col);
+    for (size_t index = m_comparisons.size(); index-- > 0;) {
+        const Comparison& comparison = m_comparisons[index];
+        if (static_cast<size_t>(row) >= comparison.rowCount)
+            continue;
+        // Past the sixteenth column both grids show nothing.
+        if (col < 0 || static_cast<size_t>(col) >= kColumns)
+            return false;
+        if (m_asked.comparison != index || m_asked.row != static_cast<size_t>(row))
+            m_asked = {index, static_cast<size_t>(row),
+                       comparison.DifferingColumns(static_cast<size_t>(row))};
+        return (m_asked.columns >> col) & 1u;
     }
     return std::nullopt;
 }

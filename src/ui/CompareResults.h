@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -52,9 +53,23 @@ private:
 
         // Bit c set: the texts of column c of the row differed.
         uint16_t DifferingColumns(size_t row) const;
+        // The first row from `row` on with a differing cell; `rowCount`
+        // when none has one.
+        size_t NextDifferingRow(size_t row) const;
+        // How many rows from `row` on agree, found by comparing the bytes of
+        // many rows at once; 0 when `row` cannot be settled so.
+        size_t AgreeingRowsFrom(size_t row) const;
     };
     // Newest last; each reaches fewer rows than the one before it, since a
     // comparison reaching as far as an older one hides it entirely.
     std::vector<Comparison> m_comparisons;
     size_t m_differenceCount = 0;
+    // The differing columns of the row last asked about: a grid asks about
+    // every cell of a row in turn, several times a paint.
+    struct AskedRow {
+        size_t comparison = SIZE_MAX;
+        size_t row = 0;
+        uint16_t columns = 0;
+    };
+    mutable AskedRow m_asked;
 };

@@ -157,8 +157,9 @@ void MemoryCompareDialog::CompareNow()
         grid->RefreshAttr(0, 0);
         grid->ForceRefresh();
     }
+    // Painted with the toolkit's next frame; waiting for the display here
+    // would only hold the colours back.
     Refresh();
-    Update();
 }
 
 void MemoryCompareDialog::ShowDifferenceState()

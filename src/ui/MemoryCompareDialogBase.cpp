@@ -18,6 +18,10 @@ constexpr int kColumns = 16;
 constexpr int kColumnWidth = 30;
 // The grids' height at the first opening: enough rows to compare by eye.
 constexpr int kRowsShown = 16;
+// The size the dialog is made with. It never shows: the fit or the user's
+// last size replaces it before the dialog is shown. Without one the toolkit
+// asks the display for its work area, a round trip, to choose a default.
+const wxSize kFirstSize(600, 400);
 
 wxGrid* NewByteGrid(wxWindow* parent, const wxString& name, const wxString& firstRowLabel,
                     const char* columnLabelFormat)
@@ -39,7 +43,8 @@ wxGrid* NewByteGrid(wxWindow* parent, const wxString& name, const wxString& firs
 MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id,
                                                  const wxString& title, const wxPoint& pos,
                                                  const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style, "MemoryCompareDialogBase")
+    : wxDialog(parent, id, title, pos, size.IsFullySpecified() ? size : kFirstSize, style,
+               "MemoryCompareDialogBase")
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -3,6 +3,7 @@
 // from the grid's attributes as the grid asks for them), re-basing onto rows
 // read from the target, and the two grids scrolling together.
 
+#include "CompareLabelRenderer.h"
 #include "DialogDriver.h"
 #include "EventLoop.h"
 #include "LanguageDriver.h"
@@ -10,6 +11,7 @@
 #include "MemoryCompareDialog.h"
 #include "ProgramManager.h"
 #include "ScratchFolder.h"
+#include "TextLayoutCache.h"
 #include "WindowSnapshot.h"
 #include "rows/ImageFormats.h"
 #include "rows/RowList.h"
@@ -17,12 +19,19 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/config.h>
+#include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/graphics.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/persist.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -526,6 +535,19 @@ std::vector<std::pair<int, int>> RedCells(wxGrid& grid, int rows)
     return cells;
 }
 
+// A binary image of `rows` rows counting up as Rows() does, with bytes
+// changed (offset, value) and `shortBy` bytes missing at its end.
+std::string CountingBinary(size_t rows, const std::vector<std::pair<size_t, uint8_t>>& changed,
+                           size_t shortBy)
+{
+    std::string bytes(rows * 16 - shortBy, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i);
+    for (const auto& [offset, value] : changed)
+        bytes[offset] = static_cast<char>(value);
+    return bytes;
+}
+
 TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
 {
     struct Typed {
@@ -535,32 +557,47 @@ TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
     };
     struct Case {
         const char* what;
-        std::vector<Record> records;
+        // The memory's rows, and the file chosen.
+        size_t rows;
+        std::string file;
+        std::string content;
         // Typed into the local grid after the load, then compared again.
         std::vector<Typed> typed;
         std::vector<std::pair<int, int>> red;
     };
     const Case cases[] = {
         {"a short row differs past its end",
-         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 8, 0x10}, {kFlashStart + 32, 16, 0x21}},
+         3,
+         "rows.hex",
+         HexImage(
+             {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 8, 0x10}, {kFlashStart + 32, 16, 0x21}}),
          {},
          {{1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {1, 15},
           {2, 0}, {2, 1}, {2, 2},  {2, 3},  {2, 4},  {2, 5},  {2, 6},  {2, 7},
           {2, 8}, {2, 9}, {2, 10}, {2, 11}, {2, 12}, {2, 13}, {2, 14}, {2, 15}}},
         {"typed texts are compared as texts",
-         {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 16, 0x10}, {kFlashStart + 32, 16, 0x20}},
+         3,
+         "rows.hex",
+         HexImage(
+             {{kFlashStart, 16, 0x00}, {kFlashStart + 16, 16, 0x10}, {kFlashStart + 32, 16, 0x20}}),
          {{0, 3, "zz"}, {2, 15, "2F"}, {1, 0, "10"}},
          {{0, 3}}},
+        {"single bytes differ among long runs of rows that agree",
+         300,
+         "rows.bin",
+         CountingBinary(300, {{0, 0xF0}, {150 * 16 + 7, 0x00}}, 3),
+         {},
+         {{0, 0}, {150, 7}, {299, 13}, {299, 14}, {299, 15}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(Rows(kFlashStart, 3), SharedRows(), false);
-        LoadFile("rows.hex", HexImage(c.records));
+        Open(Rows(kFlashStart, c.rows), SharedRows(), false);
+        LoadFile(c.file, c.content);
         for (const Typed& typed : c.typed)
             Local().SetCellValue(typed.row, typed.col, typed.text);
         if (!c.typed.empty())
             Choose(0);
-        EXPECT_EQ(RedCells(Memory(), 3), c.red);
+        EXPECT_EQ(RedCells(Memory(), int(c.rows)), c.red);
         SaveWindowPicture(*m_dialog, wxString::Format("compare-red-%d", int(&c - cases)));
         EXPECT_EQ(FindIn<wxStaticText>(*m_dialog, "m_staticTextDifferenceCount")->GetLabel(),
                   wxString::Format("%zu", c.red.size()));
@@ -583,5 +620,115 @@ TEST_F(CompareDialogTest, CountAndStepsAgreeWithTheRedCells)
         m_dialog->Destroy();
         m_dialog = nullptr;
         RunEventLoopFor(10ms);
+    }
+}
+
+// The grids draw their byte texts and labels from layouts kept between
+// paints; what they draw must be, pixel for pixel, what the graphics
+// context's own DrawText draws, in any font, colour and scale, and also once
+// a context of another scale has drawn from the same layouts.
+TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
+{
+    const wxFont plain = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxFont bold = plain.Bold();
+    const wxFont underlined = plain.Underlined();
+    struct Case {
+        const char* what;
+        wxString text;
+        wxFont font;
+        wxColour colour;
+        double scale;
+    };
+    const std::vector<Case> cases = {
+        {"a byte in red", "A5", plain, wxColour(255, 0, 0), 1},
+        {"a byte in black", "0F", plain, wxColour(0, 0, 0), 1},
+        {"a label in bold", "0x08000000", bold, wxColour(0, 0, 0), 1},
+        {"a byte scaled", "A5", plain, wxColour(255, 0, 0), 2},
+        {"the byte unscaled again", "A5", plain, wxColour(255, 0, 0), 1},
+        {"an underlined font", "7E", underlined, wxColour(0, 0, 255), 1},
+    };
+    TextLayoutCache cache(2);
+    const auto draw = [](const Case& c, const std::function<void(wxGraphicsContext&)>& text) {
+        wxBitmap bitmap(160, 60, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(dc));
+            context->Scale(c.scale, c.scale);
+            text(*context);
+        }
+        return bitmap.ConvertToImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxImage own = draw(c, [&](wxGraphicsContext& context) {
+            context.SetFont(c.font, c.colour);
+            context.DrawText(c.text, 7, 5);
+            // The labels are centred by the size measured from the layout.
+            double width = 0;
+            double height = 0;
+            context.GetTextExtent(c.text, &width, &height);
+            wxSize measured;
+            EXPECT_TRUE(cache.Measure(context, c.font, c.text, measured));
+            EXPECT_EQ(measured, wxSize(wxRound(width), wxRound(height)));
+        });
+        // Twice: the second draws from the layout the first made.
+        for (int time = 0; time < 2; ++time) {
+            const wxImage kept = draw(c, [&](wxGraphicsContext& context) {
+                EXPECT_TRUE(cache.Draw(context, c.font, c.colour, c.text, 7, 5));
+            });
+            ASSERT_EQ(kept.GetSize(), own.GetSize());
+            EXPECT_EQ(0, std::memcmp(kept.GetData(), own.GetData(),
+                                     size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3))
+                << "time " << time;
+        }
+        // Something was drawn at all.
+        const unsigned char* data = own.GetData();
+        const size_t size = size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3;
+        EXPECT_TRUE(std::any_of(data, data + size, [](unsigned char v) { return v != 255; }));
+    }
+}
+
+// A label's border drawn by `renderer` on white, and the rectangle it leaves
+// for the text.
+template <class Renderer>
+std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& grid, wxRect rect)
+{
+    wxBitmap bitmap(120, 50, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        renderer.DrawBorder(grid, dc, rect);
+    }
+    return {bitmap.ConvertToImage(), rect};
+}
+
+// The labels' borders must be the grid's own, line for line, with the grid's
+// own border or without one.
+TEST(CompareTextDrawingTest, LabelBordersAreTheGridsOwn)
+{
+    const wxRect rects[] = {{3, 4, 90, 25}, {0, 0, 30, 20}, {10, 10, 1, 1}};
+    for (const long border : {long(wxBORDER_NONE), long(wxBORDER_SIMPLE), long(wxBORDER_SUNKEN)}) {
+        SCOPED_TRACE(border);
+        auto* grid =
+            new wxGrid(MainFrame::Instance(), wxID_ANY, wxDefaultPosition, wxDefaultSize, border);
+        for (const wxRect& rect : rects) {
+            SCOPED_TRACE(wxString::Format("%d,%d %dx%d", rect.x, rect.y, rect.width, rect.height)
+                             .ToStdString());
+            const auto rows =
+                DrawnBorder(CompareLabelRenderer<wxGridRowHeaderRendererDefault>(), *grid, rect);
+            const auto ownRows = DrawnBorder(wxGridRowHeaderRendererDefault(), *grid, rect);
+            const auto columns =
+                DrawnBorder(CompareLabelRenderer<wxGridColumnHeaderRendererDefault>(), *grid, rect);
+            const auto ownColumns = DrawnBorder(wxGridColumnHeaderRendererDefault(), *grid, rect);
+            for (const auto& [ours, own] :
+                 {std::pair(rows, ownRows), std::pair(columns, ownColumns)}) {
+                EXPECT_EQ(ours.second, own.second);
+                EXPECT_EQ(0, std::memcmp(ours.first.GetData(), own.first.GetData(), 120 * 50 * 3));
+            }
+        }
+        grid->Destroy();
     }
 }

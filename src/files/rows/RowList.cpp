@@ -64,7 +64,7 @@ constexpr UpperDigitValues kUpperDigitValues;
 
 // ---- RowList ------------------------------------------------------------------
 
-RowList::RowPlace RowList::Place(size_t row) const
+RowList::RunOfRow RowList::RunOf(size_t row) const
 {
     size_t run = row;
     size_t firstRow = row;
@@ -90,11 +90,34 @@ RowList::RowPlace RowList::Place(size_t row) const
             }
         }
     }
-    const size_t begin = RunBegin(run);
-    const size_t bytes = m_runs[run].end - begin;
-    const size_t length = rows == 1 ? bytes : bytes / rows;
-    const size_t offset = (row - firstRow) * length;
-    return {m_runs[run].address + static_cast<uint32_t>(offset), begin + offset, length};
+    return {run, firstRow, rows};
+}
+
+RowList::RowPlace RowList::Place(size_t row) const
+{
+    const RunOfRow at = RunOf(row);
+    const size_t begin = RunBegin(at.run);
+    const size_t bytes = m_runs[at.run].end - begin;
+    const size_t length = at.rows == 1 ? bytes : bytes / at.rows;
+    const size_t offset = (row - at.firstRow) * length;
+    return {m_runs[at.run].address + static_cast<uint32_t>(offset), begin + offset, length};
+}
+
+RowList::RowSpan RowList::PlainSpanFrom(size_t row) const
+{
+    if (row >= size())
+        return {};
+    const RunOfRow at = RunOf(row);
+    const size_t begin = RunBegin(at.run);
+    const size_t bytes = m_runs[at.run].end - begin;
+    const size_t length = at.rows == 1 ? bytes : bytes / at.rows;
+    size_t end = at.firstRow + at.rows;
+    const auto kept =
+        std::lower_bound(m_kept.begin(), m_kept.end(), row,
+                         [](const KeptTexts& texts, size_t wanted) { return texts.row < wanted; });
+    if (kept != m_kept.end())
+        end = std::min<size_t>(end, kept->row);
+    return {end - row, length, m_bytes.data() + begin + (row - at.firstRow) * length};
 }
 
 size_t RowList::LastRunRows() const

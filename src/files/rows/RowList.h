@@ -49,6 +49,18 @@ public:
     // Whether any text of the row was kept; rows read from images never are.
     bool HasKeptTexts(size_t row) const { return FindKept(row) != nullptr; }
 
+    // Rows from one on, all of one length and with no text kept, their bytes
+    // one after the other: what a walk over a whole image reads at once
+    // instead of looking up each row.
+    struct RowSpan {
+        size_t rows = 0;
+        size_t length = 0;
+        const uint8_t* bytes = nullptr;
+    };
+    // The span from `row` to the end of its run or the next row with a kept
+    // text; no rows when `row` is past the end or has a kept text itself.
+    RowSpan PlainSpanFrom(size_t row) const;
+
     // The texts, made on demand.
     std::string AddressText(size_t row) const;
     ByteText ByteTextAt(size_t row, size_t index) const;
@@ -93,7 +105,15 @@ private:
         std::vector<std::pair<uint32_t, ByteText>> bytes;
     };
 
-    // Where the row lies: a binary search over the long runs.
+    // The run holding a row, its first row and how many rows it has.
+    struct RunOfRow {
+        size_t run;
+        size_t firstRow;
+        size_t rows;
+    };
+    // A binary search over the long runs.
+    RunOfRow RunOf(size_t row) const;
+    // Where the row lies.
     RowPlace Place(size_t row) const;
     size_t RunBegin(size_t run) const { return run == 0 ? 0 : m_runs[run - 1].end; }
     size_t RowsEnd() const { return m_runs.empty() ? 0 : m_runs.back().end; }

@@ -153,6 +153,20 @@ TEST(RowList, RowsComeBackFromTheRunsThatHoldThem)
             EXPECT_EQ(list->Values(row), list->Values(0) + begin) << "row " << row;
             begin += length;
         }
+        // Spans read every row as the row itself does, none beyond its run.
+        size_t spans = 0;
+        for (size_t row = 0; row < list.size(); ++spans) {
+            const RowList::RowSpan span = list->PlainSpanFrom(row);
+            ASSERT_GE(span.rows, 1u) << "row " << row;
+            for (size_t inside = row; inside < row + span.rows; ++inside) {
+                EXPECT_EQ(list->Length(inside), span.length) << "row " << inside;
+                EXPECT_EQ(list->Values(inside), span.bytes + (inside - row) * span.length)
+                    << "row " << inside;
+            }
+            row += span.rows;
+        }
+        EXPECT_EQ(spans, c.runs);
+        EXPECT_EQ(list->PlainSpanFrom(list.size()).rows, 0u);
 
         RowListBuilder shortened;
         for (const ShapeData& line : lines)
@@ -177,6 +191,9 @@ TEST(RowList, KeptTextsInsideARun)
     EXPECT_FALSE(list->IsKeptByte(1, 1));
     EXPECT_TRUE(list->IsKeptByte(2, 1));
     EXPECT_FALSE(list->HasKeptTexts(0));
+    EXPECT_EQ(list->PlainSpanFrom(0).rows, 1u) << "a span ends before a row with kept texts";
+    EXPECT_EQ(list->PlainSpanFrom(1).rows, 0u);
+    EXPECT_EQ(list->PlainSpanFrom(3).rows, 0u);
     EXPECT_NE(list, SharedRows({Line("0x00000000", {"00", "01"}), Line("0x00000002", {"0A", "03"}),
                                 Line("0x00000004", {"04", "5"}), Line("4", {"06", "07"})}));
 }
