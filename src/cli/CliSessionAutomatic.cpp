@@ -92,8 +92,13 @@ std::string CliSession::RecordBoardSteps(bool passed, const std::string& message
     // failed when the board did; a board lost before its first operation is
     // a failed connection.
     std::vector<CompletedOperation> steps = m_boardSteps.Take();
-    if (steps.empty())
-        steps.push_back({"connect", false, message, seconds});
+    if (steps.empty()) {
+        CompletedOperation lost;
+        lost.operation = "connect";
+        lost.message = message;
+        lost.seconds = seconds;
+        steps.push_back(lost);
+    }
     // A board that got no serial number went through its operations but
     // cannot pass: its last record says so.
     if (!passed && std::all_of(steps.begin(), steps.end(),
