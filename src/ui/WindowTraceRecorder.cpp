@@ -1,7 +1,24 @@
 #include "WindowTraceRecorder.h"
 
+#include "AppPaths.h"
 #include "TraceLocation.h"
 #include "TraceTime.h"
+
+#include <wx/filename.h>
+
+namespace {
+
+// A job names its image relative to the installation (the demo job's
+// "app/samples/...") or as the user chose it, absolute.
+std::string InstallationPath(const std::string& path)
+{
+    const wxString name = wxString::FromUTF8(path);
+    if (wxFileName(name).IsAbsolute())
+        return path;
+    return (GetAppDir() + name).utf8_string();
+}
+
+} // namespace
 
 std::unique_ptr<WindowTraceRecorder> WindowTraceRecorder::Open(const std::string& location,
                                                                FailureReport reportFailure,
@@ -40,6 +57,6 @@ void WindowTraceRecorder::OnOperationCompleted(const CompletedOperation& operati
     if (!operation.jobFile.empty())
         files.push_back({"Job", operation.jobFile});
     if (!operation.flashFile.empty())
-        files.push_back({"Flash", operation.flashFile});
+        files.push_back({"Flash", InstallationPath(operation.flashFile)});
     m_writer.Append(std::move(record), std::move(files));
 }

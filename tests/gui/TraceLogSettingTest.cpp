@@ -22,12 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-wxString LogText()
-{
-    auto* log = FindControl<wxStyledTextCtrl>("stcwindow");
-    return log ? log->GetText() : wxString();
-}
-
 std::string SettingsFileText()
 {
     std::ifstream in(GuiTestEnvironment::s_scratch / "install" / "app" / "app.prog");
@@ -127,4 +121,24 @@ TEST_F(TraceLogSettingTest, TheBoxTurnsTheWindowsRecordsOffAndOnAndIsKept)
     Program();
     EXPECT_EQ(ProgramRecords().size(), before + 2);
     book->SetSelection(0);
+}
+
+TEST_F(TraceLogSettingTest, AnImageTheJobNamesInTheInstallationIsDigested)
+{
+    // The demo job names its image relative to the installation, and the
+    // window is not started from there.
+    m_frame->Manager().Config().TargetFile = "app/samples/qz8n16-blink.hex";
+    const size_t from = LogText().size();
+    Program();
+    EXPECT_EQ(LogText().find("not recorded", from), wxString::npos) << LogText().Mid(from);
+    const std::vector<TraceRecord> records = ProgramRecords();
+    ASSERT_FALSE(records.empty());
+    const std::vector<TraceImage>& images = records.back().images;
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].memory, "Flash");
+    EXPECT_EQ(images[0].file,
+              (GuiTestEnvironment::s_scratch / "install" / "app" / "samples" / "qz8n16-blink.hex")
+                  .string());
+    EXPECT_EQ(images[0].sha256.size(), 64u);
+    m_frame->Manager().Config().TargetFile.clear();
 }
