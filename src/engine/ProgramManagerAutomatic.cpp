@@ -43,11 +43,14 @@ void ProgramManager::OnTargetPresence(bool placed, const wxString& targetId)
 {
     if (m_stopping || !m_targetWatchTimer.IsRunning())
         return;
-    const bool changed = !m_targetPlaced || *m_targetPlaced != placed;
+    const bool firstLook = !m_targetPlaced;
+    const bool changed = firstLook || *m_targetPlaced != placed;
     m_targetPlaced = placed;
     if (changed && m_window) {
         m_window->ShowTargetPresence(placed, targetId);
-        if (IsAutomaticRunning())
+        // An empty socket at the first look is where a station starts:
+        // nothing was taken off.
+        if (IsAutomaticRunning() && !(firstLook && !placed))
             m_window->Log(placed ? wxString::Format(kTargetPlacedText, targetId)
                                  : wxString(kTargetRemovedText),
                           LevelNormal);

@@ -75,6 +75,18 @@ TEST_F(AutomaticModeTest, EachBoardPlacedIsProgrammedOnce)
     EXPECT_TRUE(Logged(ProgramManager::kAutomaticEndedText));
 }
 
+TEST_F(AutomaticModeTest, AnEmptySocketAtTheStartIsNoRemoval)
+{
+    Box().RemoveTarget();
+    ASSERT_TRUE(m_manager->StartAutomatic());
+    RunEventLoopFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(Phase::WaitingForTarget, Status().phase);
+    EXPECT_FALSE(Logged(ProgramManager::kTargetRemovedText));
+    Box().PlaceTarget();
+    ASSERT_TRUE(WaitUntil([&] { return Status().passed == 1; }));
+    m_manager->StopAutomatic();
+}
+
 TEST_F(AutomaticModeTest, BoardRemovedWhileProgrammedFailsAndTheNextPasses)
 {
     // Slow enough that the board can be taken off between blocks.
