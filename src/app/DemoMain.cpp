@@ -2,6 +2,7 @@
 // sample QZ8N16 chip, with the demo job loaded. Nothing here talks to real
 // hardware, and the log says so first.
 
+#include "DemoBoardMenu.h"
 #include "DemoStart.h"
 #include "VelkApp.h"
 #include "VirtualBench.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     bench.box->SetReportDelay(std::chrono::milliseconds(1));
     return RunVelkApp(
         argc, argv, bench.bus,
-        [](MainFrame& frame) { StartDemo(frame, wxString(SampleChipLayout().deviceName)); },
+        [box = bench.box](MainFrame& frame) {
+            StartDemo(frame, wxString(SampleChipLayout().deviceName));
+            AddDemoBoardMenu(frame, box);
+        },
         kDemoSummary);
 }

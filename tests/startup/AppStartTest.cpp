@@ -7,6 +7,7 @@
 
 #include "AppPaths.h"
 #include "CommandDriver.h"
+#include "DemoBoardMenu.h"
 #include "DemoStart.h"
 #include "DeviceSetup.h"
 #include "DialogDriver.h"
@@ -205,6 +206,24 @@ TEST(AppStart, DemoFirstLineIsInformation)
     constexpr int kPlainStyle = 0;
     EXPECT_EQ(log->GetStyleAt(static_cast<int>(at)), kPlainStyle);
     EXPECT_EQ(log->GetStyleAt(static_cast<int>(at + line.size() - 1)), kPlainStyle);
+
+    // The demo's board menu takes the board off its box and puts one on, and
+    // its mark follows the box.
+    VirtualBench bench = MakeVirtualBench();
+    AddDemoBoardMenu(*frame, bench.box);
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int id = bar->FindMenuItem("Demo", kDemoBoardItemText);
+    ASSERT_NE(id, wxNOT_FOUND);
+    wxMenuItem* item = bar->FindItem(id);
+    for (const bool placed : {false, true}) {
+        wxCommandEvent click(wxEVT_MENU, id);
+        click.SetInt(placed);
+        frame->ProcessWindowEvent(click);
+        EXPECT_EQ(bench.box->TargetPlaced(), placed);
+        frame->UpdateWindowUI();
+        bar->UpdateMenus();
+        EXPECT_EQ(item->IsChecked(), placed);
+    }
 }
 
 // The toolkit does not load the OpenGL drivers at start-up unless the user
