@@ -139,9 +139,12 @@ void ProgramManager::OnAutomaticBoardDone(bool passed, const OperationState& sta
         return;
     m_automatic.lastPassed = passed;
     ++(passed ? m_automatic.passed : m_automatic.failed);
-    if (m_window)
+    if (m_window) {
         m_window->Log(passed ? kBoardPassedText : kBoardFailedText,
                       passed ? LevelSuccess : LevelError);
+        // The status bar tells the board's verdict, not its first step's.
+        m_window->SetStatus(2, passed ? kBoardPassedText : kBoardFailedText, !passed);
+    }
     // The board stays where it is until the watch sees it taken off, so the
     // same board is never programmed twice.
     m_automatic.phase = AutomaticStatus::Phase::WaitingForRemoval;

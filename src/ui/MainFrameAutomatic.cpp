@@ -86,6 +86,12 @@ void MainFrame::ShowAutomatic(const AutomaticStatus& status)
         colour = *status.lastPassed ? kPassColour : kFailColour;
     }
     m_staticTextAutoVerdict->SetLabel(verdict);
+    // The verdict is never cut: the box grows to the widest word shown yet.
+    const int wide = m_staticTextAutoVerdict->GetTextExtent(verdict).x + FromDIP(8);
+    if (wide > m_staticTextAutoVerdict->GetMinSize().x) {
+        m_staticTextAutoVerdict->SetMinSize(wxSize(wide, -1));
+        m_panelHome->Layout();
+    }
     m_staticTextAutoVerdict->SetBackgroundColour(colour);
     m_staticTextAutoVerdict->SetForegroundColour(*wxWHITE);
     m_staticTextAutoPassed->SetLabel(

@@ -17,6 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 #include <cstdlib>
 #include <string>
@@ -161,8 +162,16 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     RunEventLoopFor(1s);
     EXPECT_EQ(LabelOf("m_staticTextAutoPassed"), "Passed: 1");
 
+    // The status bar tells the board's verdict.
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(2), ProgramManager::kBoardPassedText);
+
     m_bench.box->RemoveTarget();
     ASSERT_TRUE(WaitForLabel("m_staticTextAutoVerdict", "WAITING"));
+    // The longest verdict fits its box whole.
+    auto* verdict = FindControl<wxStaticText>("m_staticTextAutoVerdict");
+    ASSERT_NE(verdict, nullptr);
+    RunEventLoopFor(100ms);
+    EXPECT_GE(verdict->GetSize().x, verdict->GetTextExtent("WAITING").x);
     m_bench.box->PlaceTarget();
     ASSERT_TRUE(WaitForLabel("m_staticTextAutoPassed", "Passed: 2"));
     EXPECT_EQ(LabelOf("m_staticTextAutoVerdict"), "PASS");
