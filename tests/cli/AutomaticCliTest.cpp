@@ -97,7 +97,7 @@ protected:
     // Waits until `done` holds of the run's standard output and error.
     bool WaitFor(const std::function<bool(const std::string& out, const std::string& err)>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + 30s;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < limit) {
             if (done(m_cli.Output(), m_cli.Errors()))
                 return true;

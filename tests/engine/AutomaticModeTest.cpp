@@ -132,7 +132,7 @@ TEST_F(AutomaticModeTest, BoardGoneBeforeItsFirstOperationIsRecordedAsAFailedCon
         VirtualProgrammerBox* box = nullptr;
         void ShowAutomatic(const AutomaticStatus& status) override
         {
-            if (status.phase == Phase::Programming && box->TargetPlaced())
+            if (status.phase == Phase::Programming && box && box->TargetPlaced())
                 box->RemoveTarget();
         }
     } window;

@@ -217,7 +217,7 @@ TEST(AppStart, DemoFirstLineIsInformation)
     wxMenuItem* item = bar->FindItem(id);
     for (const bool placed : {false, true}) {
         wxCommandEvent click(wxEVT_MENU, id);
-        click.SetInt(placed);
+        click.SetInt(placed ? 1 : 0);
         frame->ProcessWindowEvent(click);
         EXPECT_EQ(bench.box->TargetPlaced(), placed);
         frame->UpdateWindowUI();
