@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -43,14 +44,22 @@ std::string CliVirtualBoxes::SerialOf(int number)
     return serial;
 }
 
+bool CliVirtualBoxes::MakeFolder(const std::string& path)
+{
+    // The boxes of a run on every box start as processes of their own at the
+    // same moment: the folder another one made first serves them all.
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    return IsFolder(path);
+}
+
 bool CliVirtualBoxes::Build(const CliOptions& options, bool keepStates, std::string& error)
 {
     m_bench = MakeVirtualBus();
     const std::string& kept = keepStates ? options.virtualStatePath : std::string();
     // One box keeps its chip in the file named, as before there were several.
     const bool inFolder = !kept.empty() && (options.virtualBoxCount > 1 || IsFolder(kept));
-    if (inFolder && !IsFolder(kept) &&
-        !wxFileName::Mkdir(wxString::FromUTF8(kept), 0755, wxPATH_MKDIR_FULL)) {
+    if (inFolder && !MakeFolder(kept)) {
         error = "the folder \"" + kept + "\" for the virtual boxes' chips cannot be made";
         return false;
     }

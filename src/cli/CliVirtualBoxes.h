@@ -45,6 +45,7 @@ private:
     bool AddBox(const CliOptions& options, int number, const std::string& statePath,
                 std::string& error);
     void PlanUnplug() const;
+    static bool MakeFolder(const std::string& path);
 
     VirtualBench m_bench;
     std::vector<Box> m_boxes;
