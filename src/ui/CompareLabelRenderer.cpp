@@ -8,6 +8,8 @@
 #include <cairo.h>
 
 #include <array>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,85 @@ cairo_t* CairoOf(wxDC& dc)
 template <class DefaultRenderer>
 BorderLines LinesFor(const wxRect& rect, int inset);
 
+// A row label's background with its border, drawn once for every label of
+// its size: copying it costs the display far less than stroking five lines
+// with round ends for every label painted, and gives the same pixels.
+struct BorderImage {
+    bool outerEdge;
+    int width;
+    int height;
+    wxColour background;
+    wxColour shadow;
+    wxColour light;
+    cairo_surface_t* surface;
+};
+
+// Kept for the program's run, like the label layouts: a few sizes at most.
+std::vector<BorderImage>& BorderImages()
+{
+    static auto* images = new std::vector<BorderImage>;
+    return *images;
+}
+
+constexpr size_t kKeptBorderImages = 16;
+
+cairo_surface_t* BorderImageFor(cairo_t* cairo, const BorderLines& lines, const wxRect& rect,
+                                bool outerEdge, const wxColour& background)
+{
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+    std::vector<BorderImage>& images = BorderImages();
+    for (const BorderImage& image : images) {
+        if (image.outerEdge == outerEdge && image.width == rect.width &&
+            image.height == rect.height && image.background == background &&
+            image.shadow == shadow && image.light == light)
+            return image.surface;
+    }
+    if (images.size() >= kKeptBorderImages) {
+        cairo_surface_destroy(images.front().surface);
+        images.erase(images.begin());
+    }
+    // Made like the window's own surface, on the display's side, so copying
+    // it stays there.
+    cairo_surface_t* surface = cairo_surface_create_similar(
+        cairo_get_target(cairo), CAIRO_CONTENT_COLOR, rect.width, rect.height);
+    cairo_t* drawing = cairo_create(surface);
+    SetSource(drawing, background);
+    cairo_paint(drawing);
+    cairo_translate(drawing, -rect.x, -rect.y);
+    StrokeBorder(drawing, lines, outerEdge);
+    cairo_destroy(drawing);
+    images.push_back({outerEdge, rect.width, rect.height, background, shadow, light, surface});
+    return surface;
+}
+
+// Whether the context only moves what it draws by whole pixels: then an image
+// drawn once lands on the same pixels as drawing it again would.
+bool WholePixelMoves(cairo_t* cairo)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    return matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 &&
+           matrix.x0 == double(int(matrix.x0)) && matrix.y0 == double(int(matrix.y0));
+}
+
+// A row label's border as an image, over the label's background; false, with
+// nothing drawn, when the image would not give the same pixels.
+bool CopyRowBorder(cairo_t* cairo, const BorderLines& lines, const wxRect& rect, bool outerEdge,
+                   const wxColour& background)
+{
+    if (background.Alpha() != wxALPHA_OPAQUE || rect.width <= 0 || rect.height <= 0 ||
+        !WholePixelMoves(cairo))
+        return false;
+    cairo_surface_t* image = BorderImageFor(cairo, lines, rect, outerEdge, background);
+    cairo_save(cairo);
+    cairo_set_source_surface(cairo, image, rect.x, rect.y);
+    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    return true;
+}
+
 template <>
 BorderLines LinesFor<wxGridRowHeaderRendererDefault>(const wxRect& rect, int inset)
 {
@@ -131,7 +212,18 @@ void CompareLabelRenderer<DefaultRenderer>::DrawBorder(const wxGrid& grid, wxDC&
     // The outer edge would double the border the grid draws around itself.
     const bool outerEdge = grid.GetBorder() == wxBORDER_NONE;
     const int inset = outerEdge ? 1 : 0;
-    StrokeBorder(cairo, LinesFor<DefaultRenderer>(rect, inset), outerEdge);
+    const BorderLines lines = LinesFor<DefaultRenderer>(rect, inset);
+    // The label window is cleared in the label colour before its labels are
+    // drawn, so an image of the background with the border copies exactly
+    // over it. Only labels as wide as the row labels' window: the round end
+    // of a label's bottom line reaches one pixel past its right edge, which
+    // is then past the window, but would be on whatever is there otherwise
+    // (for a column label, the next label), which a copy leaves out.
+    constexpr bool rowLabel = std::is_same_v<DefaultRenderer, wxGridRowHeaderRendererDefault>;
+    const bool fillsWindow = rowLabel && rect.x == 0 && rect.width == grid.GetRowLabelSize();
+    if (!fillsWindow ||
+        !CopyRowBorder(cairo, lines, rect, outerEdge, grid.GetLabelBackgroundColour()))
+        StrokeBorder(cairo, lines, outerEdge);
     rect.Deflate(1 + inset);
 }
 

@@ -690,15 +690,17 @@ TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
     }
 }
 
-// A label's border drawn by `renderer` on white, and the rectangle it leaves
-// for the text.
+// A label's border drawn by `renderer` on white (or `background`), and the
+// rectangle it leaves for the text.
 template <class Renderer>
-std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& grid, wxRect rect)
+std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& grid, wxRect rect,
+                                       const wxBrush& background = *wxWHITE_BRUSH,
+                                       const wxSize& size = wxSize(120, 50))
 {
-    wxBitmap bitmap(120, 50, 24);
+    wxBitmap bitmap(size, 24);
     {
         wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.SetBackground(background);
         dc.Clear();
         renderer.DrawBorder(grid, dc, rect);
     }
@@ -728,6 +730,21 @@ TEST(CompareTextDrawingTest, LabelBordersAreTheGridsOwn)
                 EXPECT_EQ(ours.second, own.second);
                 EXPECT_EQ(0, std::memcmp(ours.first.GetData(), own.first.GetData(), 120 * 50 * 3));
             }
+        }
+        // A row label in its window, cleared in the label colour and as wide
+        // as the label, as the grid paints it; the second time as kept.
+        const wxBrush background(grid->GetLabelBackgroundColour());
+        const wxSize window(grid->GetRowLabelSize(), 50);
+        const wxRect label(0, 5, window.x, 25);
+        const auto own =
+            DrawnBorder(wxGridRowHeaderRendererDefault(), *grid, label, background, window);
+        for (int time = 0; time < 2; ++time) {
+            const auto ours = DrawnBorder(CompareLabelRenderer<wxGridRowHeaderRendererDefault>(),
+                                          *grid, label, background, window);
+            EXPECT_EQ(ours.second, own.second);
+            EXPECT_EQ(0, std::memcmp(ours.first.GetData(), own.first.GetData(),
+                                     size_t(window.x) * size_t(window.y) * 3))
+                << "time " << time;
         }
         grid->Destroy();
     }
