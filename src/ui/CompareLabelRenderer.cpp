@@ -107,10 +107,11 @@ cairo_t* CairoOf(wxDC& dc)
 template <class DefaultRenderer>
 BorderLines LinesFor(const wxRect& rect, int inset);
 
-// A row label's background with its border, drawn once for every label of
-// its size: copying it costs the display far less than stroking five lines
-// with round ends for every label painted, and gives the same pixels.
+// A label's background with its border, drawn once for every label of its
+// size: copying it costs the display far less than stroking five lines with
+// round ends for every label painted, and gives the same pixels.
 struct BorderImage {
+    bool column;
     bool outerEdge;
     int width;
     int height;
@@ -129,14 +130,14 @@ std::vector<BorderImage>& BorderImages()
 
 constexpr size_t kKeptBorderImages = 16;
 
-cairo_surface_t* BorderImageFor(cairo_t* cairo, const BorderLines& lines, const wxRect& rect,
-                                bool outerEdge, const wxColour& background)
+cairo_surface_t* BorderImageFor(cairo_t* cairo, bool column, const BorderLines& lines,
+                                const wxRect& rect, bool outerEdge, const wxColour& background)
 {
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
     const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
     std::vector<BorderImage>& images = BorderImages();
     for (const BorderImage& image : images) {
-        if (image.outerEdge == outerEdge && image.width == rect.width &&
+        if (image.column == column && image.outerEdge == outerEdge && image.width == rect.width &&
             image.height == rect.height && image.background == background &&
             image.shadow == shadow && image.light == light)
             return image.surface;
@@ -155,7 +156,8 @@ cairo_surface_t* BorderImageFor(cairo_t* cairo, const BorderLines& lines, const 
     cairo_translate(drawing, -rect.x, -rect.y);
     StrokeBorder(drawing, lines, outerEdge);
     cairo_destroy(drawing);
-    images.push_back({outerEdge, rect.width, rect.height, background, shadow, light, surface});
+    images.push_back(
+        {column, outerEdge, rect.width, rect.height, background, shadow, light, surface});
     return surface;
 }
 
@@ -169,19 +171,29 @@ bool WholePixelMoves(cairo_t* cairo)
            matrix.x0 == double(int(matrix.x0)) && matrix.y0 == double(int(matrix.y0));
 }
 
-// A row label's border as an image, over the label's background; false, with
-// nothing drawn, when the image would not give the same pixels.
-bool CopyRowBorder(cairo_t* cairo, const BorderLines& lines, const wxRect& rect, bool outerEdge,
-                   const wxColour& background)
+// A label's border as an image over the label's background, which is what
+// the label window is cleared in before its labels are drawn. The round end
+// of the bottom line reaches one pixel past the label's bottom right corner,
+// onto the next column label, whose bottom left pixel then has that end under
+// its own lines: those two pixels are stroked as before, the rest copied.
+// False, with nothing drawn, when the image would not give the same pixels.
+bool CopyBorder(cairo_t* cairo, bool column, const BorderLines& lines, const wxRect& rect,
+                bool outerEdge, const wxColour& background)
 {
     if (background.Alpha() != wxALPHA_OPAQUE || rect.width <= 0 || rect.height <= 0 ||
         !WholePixelMoves(cairo))
         return false;
-    cairo_surface_t* image = BorderImageFor(cairo, lines, rect, outerEdge, background);
+    cairo_surface_t* image = BorderImageFor(cairo, column, lines, rect, outerEdge, background);
+    const int bottom = rect.GetBottom();
     cairo_save(cairo);
     cairo_set_source_surface(cairo, image, rect.x, rect.y);
-    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height);
+    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height - 1);
+    cairo_rectangle(cairo, rect.x + 1, bottom, rect.width - 1, 1);
     cairo_fill(cairo);
+    cairo_rectangle(cairo, rect.x, bottom, 1, 1);
+    cairo_rectangle(cairo, rect.GetRight() + 1, bottom, 1, 1);
+    cairo_clip(cairo);
+    StrokeBorder(cairo, lines, outerEdge);
     cairo_restore(cairo);
     return true;
 }
@@ -213,16 +225,8 @@ void CompareLabelRenderer<DefaultRenderer>::DrawBorder(const wxGrid& grid, wxDC&
     const bool outerEdge = grid.GetBorder() == wxBORDER_NONE;
     const int inset = outerEdge ? 1 : 0;
     const BorderLines lines = LinesFor<DefaultRenderer>(rect, inset);
-    // The label window is cleared in the label colour before its labels are
-    // drawn, so an image of the background with the border copies exactly
-    // over it. Only labels as wide as the row labels' window: the round end
-    // of a label's bottom line reaches one pixel past its right edge, which
-    // is then past the window, but would be on whatever is there otherwise
-    // (for a column label, the next label), which a copy leaves out.
-    constexpr bool rowLabel = std::is_same_v<DefaultRenderer, wxGridRowHeaderRendererDefault>;
-    const bool fillsWindow = rowLabel && rect.x == 0 && rect.width == grid.GetRowLabelSize();
-    if (!fillsWindow ||
-        !CopyRowBorder(cairo, lines, rect, outerEdge, grid.GetLabelBackgroundColour()))
+    constexpr bool column = std::is_same_v<DefaultRenderer, wxGridColumnHeaderRendererDefault>;
+    if (!CopyBorder(cairo, column, lines, rect, outerEdge, grid.GetLabelBackgroundColour()))
         StrokeBorder(cairo, lines, outerEdge);
     rect.Deflate(1 + inset);
 }
