@@ -8,6 +8,8 @@
 #include <cairo.h>
 
 #include <array>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,97 @@ cairo_t* CairoOf(wxDC& dc)
 template <class DefaultRenderer>
 BorderLines LinesFor(const wxRect& rect, int inset);
 
+// A label's background with its border, drawn once for every label of its
+// size: copying it costs the display far less than stroking five lines with
+// round ends for every label painted, and gives the same pixels.
+struct BorderImage {
+    bool column;
+    bool outerEdge;
+    int width;
+    int height;
+    wxColour background;
+    wxColour shadow;
+    wxColour light;
+    cairo_surface_t* surface;
+};
+
+// Kept for the program's run, like the label layouts: a few sizes at most.
+std::vector<BorderImage>& BorderImages()
+{
+    static auto* images = new std::vector<BorderImage>;
+    return *images;
+}
+
+constexpr size_t kKeptBorderImages = 16;
+
+cairo_surface_t* BorderImageFor(cairo_t* cairo, bool column, const BorderLines& lines,
+                                const wxRect& rect, bool outerEdge, const wxColour& background)
+{
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
+    std::vector<BorderImage>& images = BorderImages();
+    for (const BorderImage& image : images) {
+        if (image.column == column && image.outerEdge == outerEdge && image.width == rect.width &&
+            image.height == rect.height && image.background == background &&
+            image.shadow == shadow && image.light == light)
+            return image.surface;
+    }
+    if (images.size() >= kKeptBorderImages) {
+        cairo_surface_destroy(images.front().surface);
+        images.erase(images.begin());
+    }
+    // Made like the window's own surface, on the display's side, so copying
+    // it stays there.
+    cairo_surface_t* surface = cairo_surface_create_similar(
+        cairo_get_target(cairo), CAIRO_CONTENT_COLOR, rect.width, rect.height);
+    cairo_t* drawing = cairo_create(surface);
+    SetSource(drawing, background);
+    cairo_paint(drawing);
+    cairo_translate(drawing, -rect.x, -rect.y);
+    StrokeBorder(drawing, lines, outerEdge);
+    cairo_destroy(drawing);
+    images.push_back(
+        {column, outerEdge, rect.width, rect.height, background, shadow, light, surface});
+    return surface;
+}
+
+// Whether the context only moves what it draws by whole pixels: then an image
+// drawn once lands on the same pixels as drawing it again would.
+bool WholePixelMoves(cairo_t* cairo)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    return matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 &&
+           matrix.x0 == double(int(matrix.x0)) && matrix.y0 == double(int(matrix.y0));
+}
+
+// A label's border as an image over the label's background, which is what
+// the label window is cleared in before its labels are drawn. The round end
+// of the bottom line reaches one pixel past the label's bottom right corner,
+// onto the next column label, whose bottom left pixel then has that end under
+// its own lines: those two pixels are stroked as before, the rest copied.
+// False, with nothing drawn, when the image would not give the same pixels.
+bool CopyBorder(cairo_t* cairo, bool column, const BorderLines& lines, const wxRect& rect,
+                bool outerEdge, const wxColour& background)
+{
+    if (background.Alpha() != wxALPHA_OPAQUE || rect.width <= 0 || rect.height <= 0 ||
+        !WholePixelMoves(cairo))
+        return false;
+    cairo_surface_t* image = BorderImageFor(cairo, column, lines, rect, outerEdge, background);
+    const int bottom = rect.GetBottom();
+    cairo_save(cairo);
+    cairo_set_source_surface(cairo, image, rect.x, rect.y);
+    cairo_rectangle(cairo, rect.x, rect.y, rect.width, rect.height - 1);
+    cairo_rectangle(cairo, rect.x + 1, bottom, rect.width - 1, 1);
+    cairo_fill(cairo);
+    cairo_rectangle(cairo, rect.x, bottom, 1, 1);
+    cairo_rectangle(cairo, rect.GetRight() + 1, bottom, 1, 1);
+    cairo_clip(cairo);
+    StrokeBorder(cairo, lines, outerEdge);
+    cairo_restore(cairo);
+    return true;
+}
+
 template <>
 BorderLines LinesFor<wxGridRowHeaderRendererDefault>(const wxRect& rect, int inset)
 {
@@ -131,7 +224,10 @@ void CompareLabelRenderer<DefaultRenderer>::DrawBorder(const wxGrid& grid, wxDC&
     // The outer edge would double the border the grid draws around itself.
     const bool outerEdge = grid.GetBorder() == wxBORDER_NONE;
     const int inset = outerEdge ? 1 : 0;
-    StrokeBorder(cairo, LinesFor<DefaultRenderer>(rect, inset), outerEdge);
+    const BorderLines lines = LinesFor<DefaultRenderer>(rect, inset);
+    constexpr bool column = std::is_same_v<DefaultRenderer, wxGridColumnHeaderRendererDefault>;
+    if (!CopyBorder(cairo, column, lines, rect, outerEdge, grid.GetLabelBackgroundColour()))
+        StrokeBorder(cairo, lines, outerEdge);
     rect.Deflate(1 + inset);
 }
 

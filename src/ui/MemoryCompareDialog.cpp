@@ -4,6 +4,7 @@
 #include "CompareByteRenderer.h"
 #include "CompareGridTable.h"
 #include "CompareRebase.h"
+#include "TextLayoutCache.h"
 #include "rows/ImageFormats.h"
 #include "rows/ImageStatus.h"
 #include "rows/ProgramFile.h"
@@ -25,6 +26,28 @@ int s_localLineUpRow = 0;
 int s_localLineDownRow = 0;
 int s_memoryLineUpRow = 0;
 int s_memoryLineDownRow = 0;
+
+// The widest row label's text, "0x000000000", measured in the label font
+// once for the program's run, as the byte texts are: each measuring makes a
+// device context on the grid.
+int RowLabelTextWidth(wxGrid& grid)
+{
+    struct Measured {
+        wxFont font;
+        int width = 0;
+    };
+    // Never destroyed: a font must not outlive the toolkit.
+    static auto* measured = new Measured;
+    const wxFont font = grid.GetLabelFont();
+    if (measured->width == 0 || !TextLayoutCache::SameFont(font, measured->font)) {
+        // Row labels are drawn in the label font, bold on most themes.
+        wxClientDC dc(&grid);
+        dc.SetFont(font);
+        measured->font = font;
+        measured->width = dc.GetTextExtent("0x000000000").x;
+    }
+    return measured->width;
+}
 
 void ShowRefusalInMessageBox(const wxString& text)
 {
@@ -55,10 +78,7 @@ MemoryCompareDialog::MemoryCompareDialog(wxWindow* parent, const SharedRows& fla
     // Labels and cells as wide as their texts, so both grids fit side by
     // side on an ordinary screen.
     for (wxGrid* grid : {m_gridLocal, m_gridMemory}) {
-        // Row labels are drawn in the label font, bold on most themes.
-        wxClientDC dc(grid);
-        dc.SetFont(grid->GetLabelFont());
-        grid->SetRowLabelSize(dc.GetTextExtent("0x000000000").x + kTextPadding);
+        grid->SetRowLabelSize(RowLabelTextWidth(*grid) + kTextPadding);
         grid->SetDefaultCellAlignment(wxALIGN_CENTER, wxALIGN_CENTER);
         // Every cell of the grids is a string cell. Each grid keeps a
         // reference to the renderer.

@@ -98,6 +98,26 @@ MemoryCompareDialogBase::MemoryCompareDialogBase(wxWindow* parent, wxWindowID id
     m_geometryRestored = wxPersistenceManager::Get().RegisterAndRestore(this);
 
     ConnectHandlers(true);
+    AnswerCursorQueries(this);
+}
+
+// When the pointer enters a window, the toolkit asks it which cursor to show;
+// unanswered, the question goes up to each parent in turn, and finding where
+// the pointer is on each is a round trip to the display. A dialog appearing
+// under the pointer has its windows entered over and over while it opens.
+// Each window of the dialog answers with the cursor it has, which is what it
+// shows anyway. A cell's editor is made later and keeps its own text cursor
+// only while its question goes up unanswered, so nothing answers then.
+void MemoryCompareDialogBase::AnswerCursorQueries(wxWindow* window)
+{
+    window->Bind(wxEVT_SET_CURSOR, [this, window](wxSetCursorEvent& event) {
+        if (m_gridLocal->IsCellEditControlShown() || m_gridMemory->IsCellEditControlShown())
+            event.Skip();
+        else
+            event.SetCursor(window->GetCursor());
+    });
+    for (wxWindow* child : window->GetChildren())
+        AnswerCursorQueries(child);
 }
 
 wxSizer* MemoryCompareDialogBase::CreateDifferenceRow()

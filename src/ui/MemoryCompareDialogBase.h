@@ -52,6 +52,9 @@ protected:
 
 private:
     void ConnectHandlers(bool connect);
+    // Binds the answer to the question of the cursor for `window` and all
+    // its children.
+    void AnswerCursorQueries(wxWindow* window);
     // The place and size the last fit chose.
     std::optional<wxRect> m_fittedBounds;
     wxSizer* CreateDifferenceRow();

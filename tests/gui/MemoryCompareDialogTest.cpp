@@ -690,15 +690,15 @@ TEST(CompareTextDrawingTest, KeptLayoutsDrawWhatTheContextDraws)
     }
 }
 
-// A label's border drawn by `renderer` on white, and the rectangle it leaves
-// for the text.
+// A label's border drawn by `renderer` over the label colour, as the grid
+// clears its label windows in, and the rectangle it leaves for the text.
 template <class Renderer>
 std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& grid, wxRect rect)
 {
     wxBitmap bitmap(120, 50, 24);
     {
         wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.SetBackground(wxBrush(grid.GetLabelBackgroundColour()));
         dc.Clear();
         renderer.DrawBorder(grid, dc, rect);
     }
@@ -706,7 +706,7 @@ std::pair<wxImage, wxRect> DrawnBorder(const Renderer& renderer, const wxGrid& g
 }
 
 // The labels' borders must be the grid's own, line for line, with the grid's
-// own border or without one.
+// own border or without one, and when a label is drawn again as kept.
 TEST(CompareTextDrawingTest, LabelBordersAreTheGridsOwn)
 {
     const wxRect rects[] = {{3, 4, 90, 25}, {0, 0, 30, 20}, {10, 10, 1, 1}};
@@ -717,16 +717,20 @@ TEST(CompareTextDrawingTest, LabelBordersAreTheGridsOwn)
         for (const wxRect& rect : rects) {
             SCOPED_TRACE(wxString::Format("%d,%d %dx%d", rect.x, rect.y, rect.width, rect.height)
                              .ToStdString());
-            const auto rows =
-                DrawnBorder(CompareLabelRenderer<wxGridRowHeaderRendererDefault>(), *grid, rect);
             const auto ownRows = DrawnBorder(wxGridRowHeaderRendererDefault(), *grid, rect);
-            const auto columns =
-                DrawnBorder(CompareLabelRenderer<wxGridColumnHeaderRendererDefault>(), *grid, rect);
             const auto ownColumns = DrawnBorder(wxGridColumnHeaderRendererDefault(), *grid, rect);
-            for (const auto& [ours, own] :
-                 {std::pair(rows, ownRows), std::pair(columns, ownColumns)}) {
-                EXPECT_EQ(ours.second, own.second);
-                EXPECT_EQ(0, std::memcmp(ours.first.GetData(), own.first.GetData(), 120 * 50 * 3));
+            for (int time = 0; time < 2; ++time) {
+                const auto rows = DrawnBorder(
+                    CompareLabelRenderer<wxGridRowHeaderRendererDefault>(), *grid, rect);
+                const auto columns = DrawnBorder(
+                    CompareLabelRenderer<wxGridColumnHeaderRendererDefault>(), *grid, rect);
+                for (const auto& [ours, own] :
+                     {std::pair(rows, ownRows), std::pair(columns, ownColumns)}) {
+                    EXPECT_EQ(ours.second, own.second);
+                    EXPECT_EQ(0,
+                              std::memcmp(ours.first.GetData(), own.first.GetData(), 120 * 50 * 3))
+                        << "time " << time;
+                }
             }
         }
         grid->Destroy();
