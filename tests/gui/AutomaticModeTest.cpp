@@ -10,9 +10,7 @@
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
 #include "ToolIds.h"
-#include "TraceLocation.h"
-#include "TraceStore.h"
-#include "WindowTraceRecorder.h"
+#include "WindowTraceLog.h"
 #include "rows/RowList.h"
 
 #include <wx/app.h>
@@ -61,18 +59,8 @@ void Screenshot(const char* step)
 // Every record in the log the window writes to, oldest first.
 std::vector<TraceRecord> TraceRecords()
 {
-    WindowTraceRecorder* recorder = MainFrame::Instance()->TraceRecorder();
-    EXPECT_NE(recorder, nullptr) << "Log operations is off";
-    if (recorder)
-        recorder->Flush();
-    std::string error;
-    std::unique_ptr<TraceStore> store = OpenTraceStore(DefaultTraceLocation(), error);
-    EXPECT_TRUE(store) << error;
-    std::vector<TraceRecord> records;
-    if (store) {
-        EXPECT_TRUE(store->Query(TraceFilter{}, records, error)) << error;
-    }
-    return records;
+    EXPECT_NE(MainFrame::Instance()->TraceRecorder(), nullptr) << "Log operations is off";
+    return WindowTraceRecords();
 }
 
 // "program ok" for each record from `from` on.

@@ -7,9 +7,8 @@
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
 #include "TraceLocation.h"
-#include "TraceStore.h"
 #include "WindowSnapshot.h"
-#include "WindowTraceRecorder.h"
+#include "WindowTraceLog.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -56,17 +55,8 @@ protected:
     // The window's program records in the log the window writes to.
     std::vector<TraceRecord> ProgramRecords()
     {
-        if (WindowTraceRecorder* recorder = m_frame->TraceRecorder())
-            recorder->Flush();
-        std::string error;
-        std::unique_ptr<TraceStore> store = OpenTraceStore(DefaultTraceLocation(), error);
-        EXPECT_TRUE(store) << error;
-        std::vector<TraceRecord> records;
-        if (store) {
-            EXPECT_TRUE(store->Query(TraceFilter{}, records, error)) << error;
-        }
         std::vector<TraceRecord> programs;
-        for (TraceRecord& record : records)
+        for (TraceRecord& record : WindowTraceRecords())
             if (record.operation == "program")
                 programs.push_back(std::move(record));
         return programs;
@@ -136,8 +126,9 @@ TEST_F(TraceLogSettingTest, AnImageTheJobNamesInTheInstallationIsDigested)
     ASSERT_FALSE(records.empty());
     // Beside the job file, when an earlier test left one named.
     const std::vector<TraceImage>& images = records.back().images;
-    const auto flash = std::find_if(images.begin(), images.end(),
-                                    [](const TraceImage& image) { return image.memory == "Flash"; });
+    const auto flash = std::find_if(images.begin(), images.end(), [](const TraceImage& image) {
+        return image.memory == "Flash";
+    });
     ASSERT_NE(flash, images.end());
     EXPECT_EQ(flash->file,
               (GuiTestEnvironment::s_scratch / "install" / "app" / "samples" / "qz8n16-blink.hex")
