@@ -1,6 +1,6 @@
 #include "PgConnection.h"
 #include "PostgresTraceStore.h"
-#include "SerialGrid.h"
+#include "TraceQueries.h"
 
 #include <string>
 #include <vector>
@@ -38,12 +38,6 @@ Condition MakeCondition(const TraceFilter& filter, const char* timeColumn, const
         condition.sql += (i == 0 ? " WHERE " : " AND ") + parts[i];
     }
     return condition;
-}
-
-// A number no store can hold matches nothing.
-bool MatchesNothing(const TraceFilter& filter)
-{
-    return filter.serialNumber && *filter.serialNumber > kLargestSerial;
 }
 
 TraceRecord ReadRecord(const PgResult& rows, int row)
@@ -88,33 +82,28 @@ bool PostgresTraceStore::Query(const TraceFilter& filter, std::vector<TraceRecor
                                std::string& error)
 {
     records.clear();
-    if (MatchesNothing(filter)) {
+    if (TraceQueries::MatchesNothing(filter)) {
         return true;
     }
     if (!m_connection->Ready(error)) {
         return false;
     }
-    // The same single pass as the file's: a record's rows together, its images
-    // in the order they were given; times sort byte by byte (their column's
-    // collation), as in the file.
+    // The same single pass as the file's; times sort byte by byte (their
+    // column's collation), as in the file.
     const Condition condition = MakeCondition(filter, "r.time", "r.box_serial", "r.serial_number");
-    const std::string sql =
-        "SELECT r.id, r.time, r.station, r.box_serial, r.firmware_version, r.target_id, "
-        "r.device, r.job_file, r.operation, r.ok, r.message, r.duration_seconds, "
-        "r.serial_number, i.memory, i.file, i.sha256 FROM trace_records r "
-        "LEFT JOIN trace_images i ON i.record_id = r.id" +
-        condition.sql + " ORDER BY r.time, r.id, i.position";
     PgResult rows;
-    if (!m_connection->Run(sql, condition.params, rows, error)) {
+    if (!m_connection->Run(TraceQueries::RecordsSql(condition.sql), condition.params, rows,
+                           error)) {
         return false;
     }
     for (int row = 0; row < rows.Rows(); ++row) {
         if (records.empty() || records.back().id != rows.Int(row, 0)) {
             records.push_back(ReadRecord(rows, row));
         }
-        if (!rows.IsNull(row, 13)) {
+        constexpr int image = TraceQueries::kImageColumn;
+        if (!rows.IsNull(row, image)) {
             records.back().images.push_back(
-                {rows.Text(row, 13), rows.Text(row, 14), rows.Text(row, 15)});
+                {rows.Text(row, image), rows.Text(row, image + 1), rows.Text(row, image + 2)});
         }
     }
     return true;
@@ -124,18 +113,16 @@ bool PostgresTraceStore::QuerySerials(const TraceFilter& filter, std::vector<Ser
                                       std::string& error)
 {
     serials.clear();
-    if (MatchesNothing(filter)) {
+    if (TraceQueries::MatchesNothing(filter)) {
         return true;
     }
     if (!m_connection->Ready(error)) {
         return false;
     }
     const Condition condition = MakeCondition(filter, "allocated_at", "box_serial", "number");
-    const std::string sql = "SELECT number, allocated_at, station, box_serial, ok, message, "
-                            "finished_at FROM serial_numbers" +
-                            condition.sql + " ORDER BY number";
     PgResult rows;
-    if (!m_connection->Run(sql, condition.params, rows, error)) {
+    if (!m_connection->Run(TraceQueries::SerialsSql(condition.sql), condition.params, rows,
+                           error)) {
         return false;
     }
     for (int row = 0; row < rows.Rows(); ++row) {

@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 #include "SqliteTraceStore.h"
+#include "TraceQueries.h"
 
 #include <cstdint>
 #include <string>
@@ -51,12 +52,6 @@ void Bind(SqliteStatement& statement, const Condition& condition)
     }
 }
 
-// A number no store can hold matches nothing.
-bool MatchesNothing(const TraceFilter& filter)
-{
-    return filter.serialNumber && *filter.serialNumber > static_cast<uint64_t>(INT64_MAX);
-}
-
 TraceRecord ReadRecord(const SqliteStatement& row)
 {
     TraceRecord record;
@@ -99,20 +94,13 @@ bool SqliteTraceStore::Query(const TraceFilter& filter, std::vector<TraceRecord>
                              std::string& error)
 {
     records.clear();
-    if (MatchesNothing(filter)) {
+    if (TraceQueries::MatchesNothing(filter)) {
         return true;
     }
-    // One pass over the records with their images joined on: the rows of one
-    // record come together, its images in the order they were given.
+    // One pass over the records with their images joined on.
     const Condition condition = MakeCondition(filter, "r.time", "r.box_serial", "r.serial_number");
-    const std::string sql =
-        "SELECT r.id, r.time, r.station, r.box_serial, r.firmware_version, r.target_id, "
-        "r.device, r.job_file, r.operation, r.ok, r.message, r.duration_seconds, "
-        "r.serial_number, i.memory, i.file, i.sha256 FROM trace_records r "
-        "LEFT JOIN trace_images i ON i.record_id = r.id" +
-        condition.sql + " ORDER BY r.time, r.id, i.position";
     SqliteStatement statement;
-    if (!statement.Prepare(m_db, sql, error)) {
+    if (!statement.Prepare(m_db, TraceQueries::RecordsSql(condition.sql), error)) {
         return false;
     }
     Bind(statement, condition);
@@ -128,9 +116,10 @@ bool SqliteTraceStore::Query(const TraceFilter& filter, std::vector<TraceRecord>
         if (records.empty() || records.back().id != statement.Int(0)) {
             records.push_back(ReadRecord(statement));
         }
-        if (!statement.IsNull(13)) {
+        constexpr int image = TraceQueries::kImageColumn;
+        if (!statement.IsNull(image)) {
             records.back().images.push_back(
-                {statement.Text(13), statement.Text(14), statement.Text(15)});
+                {statement.Text(image), statement.Text(image + 1), statement.Text(image + 2)});
         }
     }
 }
@@ -139,15 +128,12 @@ bool SqliteTraceStore::QuerySerials(const TraceFilter& filter, std::vector<Seria
                                     std::string& error)
 {
     serials.clear();
-    if (MatchesNothing(filter)) {
+    if (TraceQueries::MatchesNothing(filter)) {
         return true;
     }
     const Condition condition = MakeCondition(filter, "allocated_at", "box_serial", "number");
-    const std::string sql = "SELECT number, allocated_at, station, box_serial, ok, message, "
-                            "finished_at FROM serial_numbers" +
-                            condition.sql + " ORDER BY number";
     SqliteStatement statement;
-    if (!statement.Prepare(m_db, sql, error)) {
+    if (!statement.Prepare(m_db, TraceQueries::SerialsSql(condition.sql), error)) {
         return false;
     }
     Bind(statement, condition);
