@@ -10,6 +10,7 @@
 #include "GuiTestEnvironment.h"
 #include "ProgramManager.h"
 #include "ToolIds.h"
+#include "WindowSnapshot.h"
 #include "WindowTraceLog.h"
 #include "rows/RowList.h"
 
@@ -17,7 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,16 +44,6 @@ wxMenuItem* AutomaticMenuItem()
         return nullptr;
     wxMenuItem* item = tool->FindItemByPosition(count - 3);
     return item->GetId() == ToolId("auto_mode") ? item : nullptr;
-}
-
-void Screenshot(const char* step)
-{
-    const char* folder = std::getenv("VELK_SCREENSHOT_DIR");
-    if (!folder)
-        return;
-    const std::string command =
-        std::string("import -window root '") + folder + "/" + step + ".png' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // Every record in the log the window writes to, oldest first.
@@ -184,7 +174,7 @@ TEST_F(AutomaticModeWindowTest, ProgramsEachPlacedBoardAndCountsThem)
     EXPECT_LT(records[recordStart + 2].time, records[recordStart + 3].time);
     m_frame->Raise();
     RunEventLoopFor(300ms);
-    Screenshot("automatic-mode");
+    SaveWindowPicture(*MainFrame::Instance(), "automatic-mode");
 
     // Stop, waiting for a board, ends automatic mode at once.
     PressTool("stop_operation");

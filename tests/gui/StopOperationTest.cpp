@@ -11,6 +11,7 @@
 #include "StatusBarProgress.h"
 #include "ToolIds.h"
 #include "WindowLookup.h"
+#include "WindowSnapshot.h"
 #include "rows/RowList.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -77,16 +77,6 @@ bool StopToolEnabled()
     // application's event loop sends it.
     wxTheApp->ProcessIdle();
     return MainFrame::Instance()->GetToolBar()->GetToolEnabled(ToolId("stop_operation"));
-}
-
-void Screenshot(const char* step)
-{
-    const char* folder = std::getenv("VELK_SCREENSHOT_DIR");
-    if (!folder)
-        return;
-    const std::string command =
-        std::string("import -window root '") + folder + "/" + step + ".png' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // The percent a progress text starts with (" 42%  ..."), -1 when none.
@@ -212,7 +202,7 @@ void StopOperationWindowTest::ProgramThenStop(StopBy by)
     const wxString figures = status->GetStatusText(StatusBarProgress::kTextField);
     EXPECT_TRUE(figures.Contains(" KiB/s  ") && figures.EndsWith(" left")) << figures;
     if (by == StopBy::Tool)
-        Screenshot("stop-mid-program");
+        SaveWindowPicture(*MainFrame::Instance(), "stop-mid-program");
 
     Stop(by);
     ASSERT_TRUE(WaitForLog(ProgramManager::kStoppedText, from, 10s)) << LogText();
