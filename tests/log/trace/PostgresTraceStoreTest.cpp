@@ -1,5 +1,6 @@
 #include "PgTestServer.h"
 #include "PostgresLocation.h"
+#include "ShellCommand.h"
 #include "TraceFixtures.h"
 
 #include <signal.h>
@@ -11,19 +12,6 @@
 #include <sstream>
 
 namespace {
-
-// Runs `command` and returns its standard output; its exit code in `status`.
-std::string RunCommand(const std::string& command, int& status)
-{
-    FILE* output = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while (output != nullptr && (got = std::fread(buffer, 1, sizeof buffer, output)) > 0)
-        text.append(buffer, got);
-    status = output != nullptr ? pclose(output) : -1;
-    return text;
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -96,14 +84,14 @@ TEST(PostgresTraceStore, AStationThatLosesTheServerStopsAndLosesNothingItConfirm
     ScratchFolder folder;
     const std::string serverDir = folder.PathOf("server").ToStdString();
     int status = 0;
-    RunCommand(std::string(VELK_PG_SERVER) + " start " + Quoted(serverDir), status);
+    ShellOutput(std::string(VELK_PG_SERVER) + " start " + Quoted(serverDir), status);
     ASSERT_EQ(status, 0);
     struct StopServer {
         std::string dir;
         ~StopServer()
         {
             int ignored = 0;
-            RunCommand(std::string(VELK_PG_SERVER) + " remove " + Quoted(dir), ignored);
+            ShellOutput(std::string(VELK_PG_SERVER) + " remove " + Quoted(dir), ignored);
         }
     } stopAtEnd{serverDir};
     const std::string db = FreshPgDatabase(PgTestServerAddress(serverDir), "velk_station");
@@ -120,7 +108,7 @@ TEST(PostgresTraceStore, AStationThatLosesTheServerStopsAndLosesNothingItConfirm
         done.push_back(NumbersIn(line).at(0));
     ASSERT_EQ(done.size(), 5u);
 
-    RunCommand(std::string(VELK_PG_SERVER) + " stop " + Quoted(serverDir), status);
+    ShellOutput(std::string(VELK_PG_SERVER) + " stop " + Quoted(serverDir), status);
     ASSERT_EQ(status, 0);
     while (std::fgets(line, sizeof line, station) != nullptr)
         done.push_back(NumbersIn(line).at(0));
@@ -132,7 +120,7 @@ TEST(PostgresTraceStore, AStationThatLosesTheServerStopsAndLosesNothingItConfirm
               std::string::npos)
         << errors;
 
-    RunCommand(std::string(VELK_PG_SERVER) + " restart " + Quoted(serverDir), status);
+    ShellOutput(std::string(VELK_PG_SERVER) + " restart " + Quoted(serverDir), status);
     ASSERT_EQ(status, 0);
     std::unique_ptr<TraceStore> store = OpenOrFail(db);
     ASSERT_TRUE(store);

@@ -1,21 +1,13 @@
 #include "KnownRuns.h"
 #include "PgTestServer.h"
+#include "ShellCommand.h"
 #include "TraceFixtures.h"
-
-#include <cstdio>
 
 namespace {
 
 std::string CliOutput(const std::string& arguments, int& status)
 {
-    FILE* output = popen((std::string(VELK_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while (output != nullptr && (got = std::fread(buffer, 1, sizeof buffer, output)) > 0)
-        text.append(buffer, got);
-    status = output != nullptr ? pclose(output) : -1;
-    return text;
+    return ShellOutput(std::string(VELK_CLI_PATH) + " " + arguments + " 2>&1", status);
 }
 
 } // namespace
